@@ -1,0 +1,244 @@
+#include "engine/App.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "engine/Http.h"
+#include "engine/Log.h"
+#include "engine/Tween.h"
+
+namespace eng {
+namespace {
+std::unique_ptr<App> gApp;
+}
+
+App& App::Get() {
+    if (!gApp) gApp = std::make_unique<App>();
+    return *gApp;
+}
+
+App::App() : _root(std::make_unique<Node>("Canvas")), _tweens(std::make_unique<Tweens>()) {
+    _root->size = {kCanvasWidth, kCanvasHeight};
+}
+
+App::~App() {
+    // Free the scene while this App is still the one behaviours unregister from.
+    if (_root) _root->DestroyNow();
+    _root.reset();
+}
+
+void App::Reset() {
+    if (gApp) {
+        App& a = *gApp;
+        if (a._root) {
+            a._root->DestroyNow();
+            a._root.reset();
+        }
+        a._timers.clear();
+        a._tweens->Clear();
+    }
+    gApp.reset();
+    gApp = std::make_unique<App>();
+}
+
+void App::ClearHooks() {
+    _inputHooks.clear();
+    _drawHooks.clear();
+}
+
+uint64_t App::RegisterBehaviour(Behaviour* b) {
+    _behaviours.push_back(b);
+    ++_liveBehaviours;
+    return _nextOrder++;
+}
+
+void App::UnregisterBehaviour(Behaviour* b) {
+    // Slots are cleared, not erased, so an update walk in progress keeps its indices.
+    for (auto& p : _behaviours)
+        if (p == b) {
+            p = nullptr;
+            --_liveBehaviours;
+            break;
+        }
+    for (auto& t : _timers)
+        if (t.owner == b) t.cancelled = true;
+}
+
+void App::Post(std::function<void()> fn) {
+    std::lock_guard lock(_postMutex);
+    _posted.push_back(std::move(fn));
+}
+
+uint64_t App::After(float delay, std::function<void()> fn, Behaviour* owner) {
+    uint64_t id = _nextTimer++;
+    _timers.push_back({id, delay, std::move(fn), owner});
+    return id;
+}
+
+void App::Cancel(uint64_t timerId) {
+    for (auto& t : _timers)
+        if (t.id == timerId) t.cancelled = true;
+}
+
+namespace {
+template <class F>
+void Guarded(const char* what, F&& f) {
+    try {
+        f();
+    } catch (const std::exception& e) {
+        Log::Error(std::string(what) + " failed: " + e.what());
+    } catch (...) {
+        Log::Error(std::string(what) + " failed with an unknown error");
+    }
+}
+}  // namespace
+
+void App::RunUpdates(float dt) {
+    size_t n = _behaviours.size();
+    // Start comes before the first Update of a behaviour, in the frame it is first active.
+    for (size_t i = 0; i < n; ++i) {
+        Behaviour* b = _behaviours[i];
+        if (!b || b->_started || b->_destroyed || !b->isActiveAndEnabled()) continue;
+        b->_started = true;
+        Guarded("Start", [&] { b->Start(); });
+    }
+    for (size_t i = 0; i < n; ++i) {
+        Behaviour* b = _behaviours[i];
+        if (!b || !b->_started || b->_destroyed || !b->isActiveAndEnabled()) continue;
+        Guarded("Update", [&] { b->Update(dt); });
+    }
+}
+
+void App::RunTimers(float dt) {
+    size_t n = _timers.size();
+    std::vector<std::function<void()>> due;
+    for (size_t i = 0; i < n; ++i) {
+        auto& t = _timers[i];
+        if (t.cancelled) continue;
+        t.left -= dt;
+        if (t.left <= 0) {
+            t.cancelled = true;
+            due.push_back(std::move(t.fn));
+        }
+    }
+    _timers.erase(std::remove_if(_timers.begin(), _timers.end(), [](const TimerEntry& t) { return t.cancelled; }),
+                  _timers.end());
+    for (auto& fn : due)
+        if (fn) Guarded("timer", fn);
+}
+
+void App::RunRoutines(float dt) {
+    size_t n = _behaviours.size();
+    for (size_t i = 0; i < n; ++i) {
+        Behaviour* b = _behaviours[i];
+        if (!b || b->_destroyed || b->_routines.empty() || !b->isActiveAndEnabled()) continue;
+        b->StepRoutines(dt);
+    }
+}
+
+void App::Step(float dt) {
+    _inStep = true;
+    dt = std::clamp(dt, 0.f, maxDeltaTime);
+    _dt = dt;
+    _time += dt;
+    ++_frame;
+    Clock::OnGameTime(dt);
+
+    // 1. input, posted work, HTTP completions
+    std::vector<std::function<void()>> posted;
+    {
+        std::lock_guard lock(_postMutex);
+        posted.swap(_posted);
+    }
+    for (auto& fn : posted) Guarded("posted call", fn);
+    Http::Poll();
+    for (size_t i = 0; i < _inputHooks.size(); ++i) Guarded("input", [&] { _inputHooks[i](dt); });
+    // 2. behaviours
+    RunUpdates(dt);
+    // 3. timers and routines
+    RunTimers(dt);
+    RunRoutines(dt);
+    // 4. tweens
+    _tweens->Step(dt);
+    // 5. drawing
+    for (size_t i = 0; i < _drawHooks.size(); ++i) Guarded("draw", [&] { _drawHooks[i](dt); });
+    FlushDestroyed();
+    _inStep = false;
+}
+
+void App::RunFrames(int count, float dt) {
+    for (int i = 0; i < count && !_quit; ++i) Step(dt);
+}
+
+void App::FlushDestroyed() {
+    if (_pendingDestroy) {
+        _pendingDestroy = false;
+        // Collect the top-most destroyed nodes, run their OnDestroy, then free them.
+        std::vector<Node*> tops;
+        _root->Traverse([&](Node* n) {
+            if (n->_destroyed && (!n->_parent || !n->_parent->_destroyed)) tops.push_back(n);
+        });
+        for (Node* n : tops) n->DestroyNow();
+        for (Node* n : tops) {
+            if (n == _root.get()) continue;
+            std::unique_ptr<Node> owned = n->Detach();
+        }
+    }
+    if (_liveBehaviours * 2 < _behaviours.size() && _behaviours.size() > 64) {
+        _behaviours.erase(std::remove(_behaviours.begin(), _behaviours.end(), nullptr), _behaviours.end());
+    }
+}
+
+std::optional<AppOptions> ParseCommandLine(int argc, char** argv, std::string* error) {
+    AppOptions o;
+    auto fail = [&](const std::string& m) -> std::optional<AppOptions> {
+        if (error) *error = m;
+        return std::nullopt;
+    };
+    for (int i = 1; i < argc; ++i) {
+        std::string a = argv[i];
+        auto value = [&](std::string& out) -> bool {
+            if (i + 1 >= argc) return false;
+            out = argv[++i];
+            return true;
+        };
+        std::string v;
+        if (a == "--headless") {
+            o.headless = true;
+        } else if (a == "--data-dir" || a == "--assets" || a == "--settings" || a == "--host-config" ||
+                   a == "--script" || a == "--fixed-dt" || a == "--clock" || a == "--seed") {
+            if (!value(v)) return fail(a + " needs a value");
+            if (a == "--data-dir") o.dataDir = v;
+            else if (a == "--assets") o.assets = v;
+            else if (a == "--settings") o.settings = v;
+            else if (a == "--host-config") o.hostConfig = v;
+            else if (a == "--script") o.script = v;
+            else if (a == "--fixed-dt") {
+                char* end = nullptr;
+                float f = std::strtof(v.c_str(), &end);
+                if (!end || *end || !(f > 0) || f > 1) return fail("--fixed-dt wants seconds in (0, 1], not " + v);
+                o.fixedDt = f;
+            } else if (a == "--clock") {
+                auto t = DateTime::ParseExact(v, "yyyy-MM-dd HH:mm:ss");
+                if (!t) return fail("--clock wants \"yyyy-MM-dd HH:mm:ss\", not " + v);
+                o.clock = *t;
+            } else if (a == "--seed") {
+                char* end = nullptr;
+                unsigned long long s = std::strtoull(v.c_str(), &end, 10);
+                if (!end || *end || v.empty()) return fail("--seed wants a whole number, not " + v);
+                o.seed = s;
+            }
+        } else if (a.rfind("--", 0) == 0 && i + 1 < argc && std::string(argv[i + 1]).rfind("--", 0) != 0) {
+            o.extra.emplace_back(a.substr(2), argv[++i]);
+        } else if (a.rfind("--", 0) == 0) {
+            o.extra.emplace_back(a.substr(2), "");
+        } else {
+            return fail("unknown argument " + a);
+        }
+    }
+    if (o.settings.empty()) o.settings = o.assets + "/settings.json";
+    if (o.hostConfig.empty()) o.hostConfig = o.assets + "/host.json";
+    return o;
+}
+
+}  // namespace eng

@@ -1,0 +1,136 @@
+#include "engine/Crypto.h"
+
+#include <openssl/evp.h>
+
+#include <memory>
+
+namespace eng {
+namespace {
+
+const EVP_CIPHER* CipherFor(size_t keyLen) {
+    switch (keyLen) {
+        case 16: return EVP_aes_128_ecb();
+        case 24: return EVP_aes_192_ecb();
+        case 32: return EVP_aes_256_ecb();
+        default: return nullptr;
+    }
+}
+
+std::optional<std::string> Run(bool encrypt, std::string_view key, std::string_view in, std::string* error) {
+    const EVP_CIPHER* cipher = CipherFor(key.size());
+    if (!cipher) {
+        if (error) *error = "AES key must be 16, 24 or 32 bytes, not " + std::to_string(key.size());
+        return std::nullopt;
+    }
+    if (!encrypt && (in.empty() || in.size() % 16 != 0)) {
+        if (error) *error = "AES cipher text length " + std::to_string(in.size()) + " is not a whole number of blocks";
+        return std::nullopt;
+    }
+    std::unique_ptr<EVP_CIPHER_CTX, decltype(&EVP_CIPHER_CTX_free)> ctx(EVP_CIPHER_CTX_new(), EVP_CIPHER_CTX_free);
+    const auto* k = reinterpret_cast<const unsigned char*>(key.data());
+    if (!ctx || EVP_CipherInit_ex(ctx.get(), cipher, nullptr, k, nullptr, encrypt ? 1 : 0) != 1) {
+        if (error) *error = "AES initialisation failed";
+        return std::nullopt;
+    }
+    std::string out(in.size() + 16, '\0');
+    int n1 = 0, n2 = 0;
+    auto* o = reinterpret_cast<unsigned char*>(out.data());
+    if (EVP_CipherUpdate(ctx.get(), o, &n1, reinterpret_cast<const unsigned char*>(in.data()),
+                         static_cast<int>(in.size())) != 1 ||
+        EVP_CipherFinal_ex(ctx.get(), o + n1, &n2) != 1) {
+        if (error) *error = encrypt ? "AES encryption failed" : "AES padding is not valid (wrong key or damaged text)";
+        return std::nullopt;
+    }
+    out.resize(static_cast<size_t>(n1 + n2));
+    return out;
+}
+
+constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+
+int Sextet(char c) {
+    if (c >= 'A' && c <= 'Z') return c - 'A';
+    if (c >= 'a' && c <= 'z') return c - 'a' + 26;
+    if (c >= '0' && c <= '9') return c - '0' + 52;
+    if (c == '+') return 62;
+    if (c == '/') return 63;
+    return -1;
+}
+
+}  // namespace
+
+std::optional<std::string> AesEcbEncrypt(std::string_view key, std::string_view plain, std::string* error) {
+    return Run(true, key, plain, error);
+}
+
+std::optional<std::string> AesEcbDecrypt(std::string_view key, std::string_view cipher, std::string* error) {
+    return Run(false, key, cipher, error);
+}
+
+std::string Base64Encode(std::string_view bytes) {
+    std::string out;
+    out.reserve((bytes.size() + 2) / 3 * 4);
+    size_t i = 0;
+    for (; i + 2 < bytes.size(); i += 3) {
+        uint32_t v = uint32_t(uint8_t(bytes[i])) << 16 | uint32_t(uint8_t(bytes[i + 1])) << 8 | uint8_t(bytes[i + 2]);
+        out += kAlphabet[v >> 18];
+        out += kAlphabet[(v >> 12) & 63];
+        out += kAlphabet[(v >> 6) & 63];
+        out += kAlphabet[v & 63];
+    }
+    size_t rest = bytes.size() - i;
+    if (rest) {
+        uint32_t v = uint32_t(uint8_t(bytes[i])) << 16 | (rest == 2 ? uint32_t(uint8_t(bytes[i + 1])) << 8 : 0);
+        out += kAlphabet[v >> 18];
+        out += kAlphabet[(v >> 12) & 63];
+        out += rest == 2 ? kAlphabet[(v >> 6) & 63] : '=';
+        out += '=';
+    }
+    return out;
+}
+
+std::optional<std::string> Base64Decode(std::string_view text, std::string* error) {
+    if (text.size() % 4 != 0) {
+        if (error) *error = "Base64 length " + std::to_string(text.size()) + " is not a multiple of 4";
+        return std::nullopt;
+    }
+    std::string out;
+    out.reserve(text.size() / 4 * 3);
+    for (size_t i = 0; i < text.size(); i += 4) {
+        int s[4];
+        int pad = 0;
+        for (int k = 0; k < 4; ++k) {
+            char c = text[i + k];
+            bool last = i + 4 == text.size();
+            if (c == '=' && last && k >= 2 && (k == 3 || text[i + 3] == '=')) {
+                s[k] = 0;
+                ++pad;
+                continue;
+            }
+            s[k] = Sextet(c);
+            if (s[k] < 0 || pad) {
+                if (error) *error = "Base64 text has a character outside the alphabet at " + std::to_string(i + k);
+                return std::nullopt;
+            }
+        }
+        uint32_t v = uint32_t(s[0]) << 18 | uint32_t(s[1]) << 12 | uint32_t(s[2]) << 6 | uint32_t(s[3]);
+        out += static_cast<char>(v >> 16);
+        if (pad < 2) out += static_cast<char>((v >> 8) & 0xFF);
+        if (pad < 1) out += static_cast<char>(v & 0xFF);
+    }
+    return out;
+}
+
+std::string Sha256Hex(std::string_view bytes) {
+    unsigned char md[EVP_MAX_MD_SIZE];
+    unsigned int n = 0;
+    EVP_Digest(bytes.data(), bytes.size(), md, &n, EVP_sha256(), nullptr);
+    static const char* kHex = "0123456789abcdef";
+    std::string out;
+    for (unsigned i = 0; i < n; ++i) {
+        out += kHex[md[i] >> 4];
+        out += kHex[md[i] & 15];
+    }
+    return out;
+}
+
+}  // namespace eng

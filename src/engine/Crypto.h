@@ -1,0 +1,22 @@
+#pragma once
+// AES in ECB mode with PKCS#7 padding (128/192/256-bit keys) and standard Base64, through OpenSSL.
+// Failures (wrong key length, bad Base64, bad block length, bad padding) come back as nullopt with
+// a reason; nothing throws.
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace eng {
+
+std::optional<std::string> AesEcbEncrypt(std::string_view key, std::string_view plain, std::string* error = nullptr);
+std::optional<std::string> AesEcbDecrypt(std::string_view key, std::string_view cipher, std::string* error = nullptr);
+
+// Padding "=", no line breaks.
+std::string Base64Encode(std::string_view bytes);
+// Strict: standard alphabet, length a multiple of 4, padding only at the end.
+std::optional<std::string> Base64Decode(std::string_view text, std::string* error = nullptr);
+
+// Hex SHA-256 (used to derive identifiers that must not expose what they were made from).
+std::string Sha256Hex(std::string_view bytes);
+
+}  // namespace eng

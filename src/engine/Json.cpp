@@ -1,0 +1,59 @@
+#include "engine/Json.h"
+
+namespace eng::json {
+
+void WriteString(std::string& out, std::string_view s) {
+    static const char* kHex = "0123456789abcdef";
+    out += '"';
+    for (unsigned char c : s) {
+        switch (c) {
+            case '"': out += "\\\""; break;
+            case '\\': out += "\\\\"; break;
+            case '\n': out += "\\n"; break;
+            case '\r': out += "\\r"; break;
+            case '\t': out += "\\t"; break;
+            case '\b': out += "\\b"; break;
+            case '\f': out += "\\f"; break;
+            default:
+                if (c < 0x20) {
+                    out += "\\u00";
+                    out += kHex[c >> 4];
+                    out += kHex[c & 15];
+                } else {
+                    out += static_cast<char>(c);
+                }
+        }
+    }
+    out += '"';
+}
+
+void WriteFloat(std::string& out, float v) {
+    if (!std::isfinite(v)) {  // JSON has no NaN or infinity
+        out += "0";
+        return;
+    }
+    char buf[32];
+    auto r = std::to_chars(buf, buf + sizeof buf, v);
+    out.append(buf, r.ptr);
+}
+
+void WriteDouble(std::string& out, double v) {
+    if (!std::isfinite(v)) {
+        out += "0";
+        return;
+    }
+    char buf[32];
+    auto r = std::to_chars(buf, buf + sizeof buf, v);
+    out.append(buf, r.ptr);
+}
+
+std::optional<nlohmann::json> Parse(std::string_view text, std::string* error) {
+    nlohmann::json j = nlohmann::json::parse(text.begin(), text.end(), nullptr, false);
+    if (j.is_discarded()) {
+        if (error) *error = "malformed JSON";
+        return std::nullopt;
+    }
+    return j;
+}
+
+}  // namespace eng::json

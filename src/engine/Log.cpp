@@ -1,0 +1,79 @@
+#include "engine/Log.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
+
+namespace eng {
+namespace {
+std::mutex gCapturesMutex;
+std::vector<LogCapture*> gCaptures;
+std::atomic<bool> gQuiet{false};
+}  // namespace
+
+void Log::Info(std::string_view line) { Write(LogLevel::Info, line); }
+void Log::Error(std::string_view line) { Write(LogLevel::Error, line); }
+void Log::SetQuiet(bool quiet) { gQuiet = quiet; }
+
+void Log::Write(LogLevel level, std::string_view line) {
+    if (!gQuiet) {
+        std::fprintf(stderr, "%s %.*s\n", level == LogLevel::Error ? "[E]" : "[I]", static_cast<int>(line.size()),
+                     line.data());
+    }
+    std::lock_guard lock(gCapturesMutex);
+    for (LogCapture* c : gCaptures) {
+        std::lock_guard l2(c->_mutex);
+        c->_lines.push_back({level, std::string(line)});
+    }
+}
+
+LogCapture::LogCapture() {
+    std::lock_guard lock(gCapturesMutex);
+    gCaptures.push_back(this);
+}
+
+LogCapture::~LogCapture() {
+    std::lock_guard lock(gCapturesMutex);
+    gCaptures.erase(std::remove(gCaptures.begin(), gCaptures.end(), this), gCaptures.end());
+}
+
+std::vector<LogCapture::Line> LogCapture::lines() const {
+    std::lock_guard l(_mutex);
+    return _lines;
+}
+
+std::vector<std::string> LogCapture::errors() const {
+    std::lock_guard l(_mutex);
+    std::vector<std::string> out;
+    for (auto& ln : _lines)
+        if (ln.level == LogLevel::Error) out.push_back(ln.text);
+    return out;
+}
+
+std::vector<std::string> LogCapture::infos() const {
+    std::lock_guard l(_mutex);
+    std::vector<std::string> out;
+    for (auto& ln : _lines)
+        if (ln.level == LogLevel::Info) out.push_back(ln.text);
+    return out;
+}
+
+bool LogCapture::contains(std::string_view fragment) const {
+    std::lock_guard l(_mutex);
+    return std::any_of(_lines.begin(), _lines.end(),
+                       [&](const Line& ln) { return ln.text.find(fragment) != std::string::npos; });
+}
+
+bool LogCapture::hasError(std::string_view fragment) const {
+    std::lock_guard l(_mutex);
+    return std::any_of(_lines.begin(), _lines.end(), [&](const Line& ln) {
+        return ln.level == LogLevel::Error && ln.text.find(fragment) != std::string::npos;
+    });
+}
+
+void LogCapture::clear() {
+    std::lock_guard l(_mutex);
+    _lines.clear();
+}
+
+}  // namespace eng

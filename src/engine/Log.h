@@ -1,0 +1,48 @@
+#pragma once
+// Engine log: information and error lines to stderr. Tests install a capture to read them back.
+#include <functional>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace eng {
+
+enum class LogLevel { Info, Error };
+
+class Log {
+public:
+    static void Info(std::string_view line);
+    static void Error(std::string_view line);
+    static void Write(LogLevel level, std::string_view line);
+    // Silences stderr output (captures still receive lines); used by noisy tests and benchmarks.
+    static void SetQuiet(bool quiet);
+};
+
+// Collects every line logged while it is alive (nested captures all receive the lines).
+class LogCapture {
+public:
+    LogCapture();
+    ~LogCapture();
+    LogCapture(const LogCapture&) = delete;
+    LogCapture& operator=(const LogCapture&) = delete;
+
+    struct Line {
+        LogLevel level;
+        std::string text;
+    };
+    std::vector<Line> lines() const;
+    std::vector<std::string> errors() const;
+    std::vector<std::string> infos() const;
+    // True when some line of the level contains the fragment.
+    bool contains(std::string_view fragment) const;
+    bool hasError(std::string_view fragment) const;
+    void clear();
+
+private:
+    friend class Log;
+    mutable std::mutex _mutex;
+    std::vector<Line> _lines;
+};
+
+}  // namespace eng
