@@ -34,7 +34,7 @@ struct AppOptions {
 std::optional<AppOptions> ParseCommandLine(int argc, char** argv, std::string* error);
 
 class App {
-public:
+  public:
     static constexpr float kCanvasWidth = 750;
     static constexpr float kCanvasHeight = 1334;
 
@@ -56,6 +56,8 @@ public:
     float maxDeltaTime = 0.1f;
     int targetFrameRate = 60;
     bool multiTouch = false;
+    // Set once the presentation layer (pointer, scenes, scripts, audio, drawing) has hooked in.
+    bool presentationInstalled = false;
 
     using Hook = std::function<void(float dt)>;
     void AddInputHook(Hook h) { _inputHooks.push_back(std::move(h)); }
@@ -90,7 +92,7 @@ public:
     App();
     ~App();
 
-private:
+  private:
     struct TimerEntry {
         uint64_t id;
         float left;

@@ -18,7 +18,7 @@ namespace eng {
 class Node;
 
 class Component {
-public:
+  public:
     virtual ~Component() = default;
     Node* node() const { return _node; }
     bool enabled() const { return _enabled; }
@@ -27,10 +27,12 @@ public:
     T* GetComponent() const;
     // Extra state for the scene dump ("props"); components add what helps to see them.
     virtual void DumpProps(nlohmann::json& props) const {}
+    // A copy for cloning nodes; null when the component cannot be copied (the clone logs it).
+    virtual std::unique_ptr<Component> Clone() const { return nullptr; }
     // Human-readable type name (for logs and the dump).
     virtual const char* TypeName() const { return "Component"; }
 
-private:
+  private:
     friend class Node;
     Node* _node = nullptr;
     bool _enabled = true;
@@ -39,7 +41,7 @@ private:
 using RoutineId = uint64_t;
 
 class Behaviour : public Component {
-public:
+  public:
     Behaviour();
     ~Behaviour() override;
     virtual void Awake() {}
@@ -59,7 +61,7 @@ public:
     // One-shot delayed call in game time; cancelled with the behaviour.
     uint64_t Invoke(std::function<void()> fn, float delaySeconds);
 
-private:
+  private:
     friend class App;
     friend class Node;
     struct Running {
@@ -75,19 +77,19 @@ private:
 
 // Weak reference to a node: reads null once the node is destroyed.
 class NodeRef {
-public:
+  public:
     NodeRef() = default;
     explicit NodeRef(Node* n);
     Node* get() const { return _cell ? *_cell : nullptr; }
     Node* operator->() const { return get(); }
     explicit operator bool() const { return get() != nullptr; }
 
-private:
+  private:
     std::shared_ptr<Node*> _cell;
 };
 
 class Node {
-public:
+  public:
     explicit Node(std::string name = "Node");
     ~Node();
     Node(const Node&) = delete;
@@ -154,6 +156,8 @@ public:
         return out;
     }
     const std::vector<std::unique_ptr<Component>>& components() const { return _components; }
+    // Attaches a component made elsewhere (layouts, clones); behaviours get their Awake.
+    void AttachComponent(std::unique_ptr<Component> c);
 
     // "a/b/c" below this node (direct children at each step).
     Node* Find(std::string_view path) const;
@@ -174,10 +178,9 @@ public:
     void Destroy();
     NodeRef Ref() { return NodeRef(this); }
 
-private:
+  private:
     friend class NodeRef;
     friend class App;
-    void AttachComponent(std::unique_ptr<Component> c);
     void DestroyNow();
     bool _active = true;
     bool _destroyed = false;
