@@ -18,7 +18,7 @@ struct HttpRequest {
 };
 
 class HttpTransfer {
-  public:
+public:
     ~HttpTransfer();
     bool done() const { return _done; }
     long status() const { return _status; }
@@ -32,7 +32,7 @@ class HttpTransfer {
     // Stops the transfer now and releases its connection; it reads as a network error.
     void Abort();
 
-  private:
+private:
     friend class Http;
     void* _easy = nullptr;
     void* _headers = nullptr;
@@ -48,7 +48,7 @@ class HttpTransfer {
 };
 
 class Http {
-  public:
+public:
     static std::shared_ptr<HttpTransfer> Send(const HttpRequest& request);
     static void Poll();
     static size_t ActiveCount();

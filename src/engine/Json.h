@@ -66,8 +66,7 @@ void WriteRecord(std::string& out, const T& rec) {
     bool first = true;
     std::apply(
         [&](const auto&... f) {
-            ((out += first ? "" : ",", first = false, WriteString(out, f.name), out += ':',
-              WriteValue(out, rec.*(f.member))),
+            ((out += first ? "" : ",", first = false, WriteString(out, f.name), out += ':', WriteValue(out, rec.*(f.member))),
              ...);
         },
         T::JsonFields());
@@ -96,10 +95,8 @@ void WriteValue(std::string& out, const T& v) {
         }
         out += ']';
     } else if constexpr (IsOptional<T>::value) {
-        if (v)
-            WriteValue(out, *v);
-        else
-            out += "null";
+        if (v) WriteValue(out, *v);
+        else out += "null";
     } else if constexpr (std::is_same_v<T, nlohmann::json> || std::is_same_v<T, nlohmann::ordered_json>) {
         out += v.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
     } else {
@@ -201,10 +198,8 @@ std::optional<nlohmann::json> Parse(std::string_view text, std::string* error = 
 
 }  // namespace eng::json
 
-#define PINTU_JSON(Type, ...)                                       \
-    static constexpr auto JsonFields() {                            \
-        return std::make_tuple(PINTU_JSON_EACH(Type, __VA_ARGS__)); \
-    }
+#define PINTU_JSON(Type, ...) \
+    static constexpr auto JsonFields() { return std::make_tuple(PINTU_JSON_EACH(Type, __VA_ARGS__)); }
 
 namespace eng {
 

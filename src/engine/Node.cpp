@@ -9,17 +9,11 @@ namespace eng {
 
 // ---- Behaviour ----
 
-Behaviour::Behaviour() {
-    _order = App::Get().RegisterBehaviour(this);
-}
+Behaviour::Behaviour() { _order = App::Get().RegisterBehaviour(this); }
 
-Behaviour::~Behaviour() {
-    App::Get().UnregisterBehaviour(this);
-}
+Behaviour::~Behaviour() { App::Get().UnregisterBehaviour(this); }
 
-bool Behaviour::isActiveAndEnabled() const {
-    return enabled() && node() && node()->activeInHierarchy();
-}
+bool Behaviour::isActiveAndEnabled() const { return enabled() && node() && node()->activeInHierarchy(); }
 
 namespace {
 RoutineId gNextRoutine = 1;
@@ -61,9 +55,8 @@ void Behaviour::StepRoutines(float dt) {
             _routines[i].routine = std::move(r);
         }
     }
-    _routines.erase(
-        std::remove_if(_routines.begin(), _routines.end(), [](const Running& r) { return r.routine.done(); }),
-        _routines.end());
+    _routines.erase(std::remove_if(_routines.begin(), _routines.end(), [](const Running& r) { return r.routine.done(); }),
+                    _routines.end());
 }
 
 uint64_t Behaviour::Invoke(std::function<void()> fn, float delaySeconds) {
@@ -108,17 +101,13 @@ void Node::AttachComponent(std::unique_ptr<Component> c) {
     }
 }
 
-Node* Node::CreateChild(std::string childName) {
-    return AddChild(std::make_unique<Node>(std::move(childName)));
-}
+Node* Node::CreateChild(std::string childName) { return AddChild(std::make_unique<Node>(std::move(childName))); }
 
 Node* Node::AddChild(std::unique_ptr<Node> c, int index) {
     c->_parent = this;
     Node* raw = c.get();
-    if (index < 0 || index >= static_cast<int>(_children.size()))
-        _children.push_back(std::move(c));
-    else
-        _children.insert(_children.begin() + index, std::move(c));
+    if (index < 0 || index >= static_cast<int>(_children.size())) _children.push_back(std::move(c));
+    else _children.insert(_children.begin() + index, std::move(c));
     return raw;
 }
 
@@ -163,9 +152,7 @@ void Node::SetSiblingIndex(int index) {
     p->AddChild(std::move(self), std::clamp(index, 0, n));
 }
 
-void Node::SetAsLastSibling() {
-    SetSiblingIndex(1 << 30);
-}
+void Node::SetAsLastSibling() { SetSiblingIndex(1 << 30); }
 
 Node* Node::Find(std::string_view path) const {
     const Node* cur = this;

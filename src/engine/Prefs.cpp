@@ -15,8 +15,8 @@ PrefStore::PrefStore(const std::string& path) : _path(path) {
     if (p.has_parent_path()) std::filesystem::create_directories(p.parent_path(), ec);
     if (ec) Log::Error("prefs: cannot create folder " + p.parent_path().string() + ": " + ec.message());
     sqlite3* db = nullptr;
-    int rc = sqlite3_open_v2(path.c_str(), &db,
-                             SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX, nullptr);
+    int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX,
+                             nullptr);
     if (rc != SQLITE_OK) {
         Log::Error("prefs: cannot open " + path + ": " + (db ? sqlite3_errmsg(db) : sqlite3_errstr(rc)));
         if (db) sqlite3_close(db);
@@ -101,18 +101,15 @@ bool PrefStore::HasKey(std::string_view key) {
 }
 
 bool PrefStore::Set(std::string_view key, Kind kind, std::string_view text, int number) {
-    sqlite3_stmt* st = Prepare(_set,
-                               "INSERT INTO prefs(key, value) VALUES(?1, ?2) "
-                               "ON CONFLICT(key) DO UPDATE SET value=excluded.value");
+    sqlite3_stmt* st = Prepare(_set, "INSERT INTO prefs(key, value) VALUES(?1, ?2) "
+                                     "ON CONFLICT(key) DO UPDATE SET value=excluded.value");
     if (!st) {
         Log::Error("prefs: store " + _path + " is not open; " + std::string(key) + " was not written");
         return false;
     }
     sqlite3_bind_text(st, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
-    if (kind == Kind::Text)
-        sqlite3_bind_text(st, 2, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
-    else
-        sqlite3_bind_int(st, 2, number);
+    if (kind == Kind::Text) sqlite3_bind_text(st, 2, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
+    else sqlite3_bind_int(st, 2, number);
     int rc = sqlite3_step(st);
     sqlite3_reset(st);
     if (rc != SQLITE_DONE) {
@@ -122,12 +119,8 @@ bool PrefStore::Set(std::string_view key, Kind kind, std::string_view text, int 
     return true;
 }
 
-bool PrefStore::SetString(std::string_view key, std::string_view value) {
-    return Set(key, Kind::Text, value, 0);
-}
-bool PrefStore::SetInt(std::string_view key, int value) {
-    return Set(key, Kind::Int, {}, value);
-}
+bool PrefStore::SetString(std::string_view key, std::string_view value) { return Set(key, Kind::Text, value, 0); }
+bool PrefStore::SetInt(std::string_view key, int value) { return Set(key, Kind::Int, {}, value); }
 
 bool PrefStore::DeleteKey(std::string_view key) {
     sqlite3_stmt* st = Prepare(_del, "DELETE FROM prefs WHERE key=?1");
@@ -160,9 +153,7 @@ void Prefs::Open(const std::string& dataDir) {
     gStore = std::make_unique<PrefStore>(dataDir + "/prefs.sqlite3");
 }
 
-void Prefs::Close() {
-    gStore.reset();
-}
+void Prefs::Close() { gStore.reset(); }
 
 const std::string& Prefs::DataDir() {
     if (gDataDir.empty()) gDataDir = DefaultDataDir();

@@ -14,7 +14,7 @@ struct sqlite3_stmt;
 namespace eng {
 
 class PrefStore {
-  public:
+public:
     // Opens (creating folder and file when missing) the store file at path.
     explicit PrefStore(const std::string& path);
     ~PrefStore();
@@ -33,7 +33,7 @@ class PrefStore {
     bool DeleteKey(std::string_view key);
     bool DeleteAll();
 
-  private:
+private:
     enum class Kind { Text, Int };
     bool Set(std::string_view key, Kind kind, std::string_view text, int number);
     // nullopt when absent; the stored SQLite type decides which reader accepts it.
@@ -50,16 +50,14 @@ class PrefStore {
 // The game's one store (PlayerPrefs-style static access). Open() picks the file; until then a
 // store in the default data folder is opened on first use.
 class Prefs {
-  public:
+public:
     static void Open(const std::string& dataDir);
     static void Close();
     static PrefStore& Store();
     static std::string DefaultDataDir();
     static const std::string& DataDir();
 
-    static std::string GetString(std::string_view key, std::string_view def = "") {
-        return Store().GetString(key, def);
-    }
+    static std::string GetString(std::string_view key, std::string_view def = "") { return Store().GetString(key, def); }
     static int GetInt(std::string_view key, int def = 0) { return Store().GetInt(key, def); }
     static bool SetString(std::string_view key, std::string_view v) { return Store().SetString(key, v); }
     static bool SetInt(std::string_view key, int v) { return Store().SetInt(key, v); }

@@ -26,11 +26,11 @@ std::string TypeNameOf() {
 
 template <class T>
 class SingletonBehaviour : public Behaviour {
-  public:
+public:
     static T* Instance() { return _instance; }
     static int LiveCount() { return _count; }
 
-  protected:
+protected:
     SingletonBehaviour() {
         ++_count;
         if (!_instance) _instance = static_cast<T*>(this);
@@ -44,7 +44,7 @@ class SingletonBehaviour : public Behaviour {
         if (_instance == static_cast<T*>(this)) _instance = nullptr;
     }
 
-  private:
+private:
     static inline T* _instance = nullptr;
     static inline int _count = 0;
 };
