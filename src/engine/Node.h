@@ -65,6 +65,7 @@ private:
     struct Running {
         RoutineId id;
         Routine routine;
+        bool stopped = false;  // a routine may stop itself while it runs (its slot is empty then)
     };
     void StepRoutines(float dt);
     uint64_t _order = 0;
