@@ -66,7 +66,7 @@ TEST_P(ShippedTables, StagesRunOneToNWithTheirOwnPicturesAndGrowingGrids) {
     }
     EXPECT_EQ(t->list.front().Horizontal * t->list.front().Vertical, 9);
     EXPECT_EQ(area, 49);
-    EXPECT_EQ(TableManager::GetConfig<StageTbl, StageConfig>(9999)->ID, static_cast<int>(t->list.size()));
+    EXPECT_EQ((TableManager::GetConfig<StageTbl, StageConfig>(9999)->ID), static_cast<int>(t->list.size()));
 }
 
 TEST_P(ShippedTables, EverySettingIsThereAndMakesSense) {
@@ -135,14 +135,15 @@ TEST_P(ShippedTables, WinPhoneTables) {
             EXPECT_EQ(pool[k].rewardIndex, static_cast<int>(k)) << "round " << number;
             EXPECT_GE(pool[k].weight, 0);
             energy |= pool[k].rewardType == 3;
-            if (GetParam()) EXPECT_NE(pool[k].rewardType, 2) << "red packets in the audit set";
+            if (GetParam()) {
+                EXPECT_NE(pool[k].rewardType, 2) << "red packets in the audit set";
+            }
         }
         EXPECT_TRUE(energy) << "round " << number;
     }
 }
 
-TEST_P(ShippedTables, AuditSetNeverSpeaksOfCash) {
-    if (!GetParam()) GTEST_SKIP() << "normal set";
+TEST(ShippedAuditSet, NeverSpeaksOfCash) {
     for (const char* name : {"Config", "Stage", "Sign", "WithDraw", "WithDrawVideo", "WinPhoneMisc",
                              "WinPhoneNoticeConfig", "WinPhoneRobotConfig", "WinPhoneTurntableRewards"}) {
         std::string text = readFile(std::string(PINTU_ASSETS) + "/Config_Audit/" + name + ".json");
