@@ -11,7 +11,10 @@
 #include "engine/DateTime.h"
 #include "engine/Log.h"
 #include "engine/Prefs.h"
+#include "engine/Format.h"
 #include "engine/Settings.h"
+#include "tables/Config.h"
+#include "tables/LocalizationManager.h"
 
 namespace {
 
