@@ -27,13 +27,13 @@ std::string TypeNameOf() {
 template <class T>
 class SingletonBehaviour : public Behaviour {
 public:
-    // The cast happens here, once T is fully built (casting in the base constructor is undefined).
     static T* Instance() { return static_cast<T*>(_instance); }
     static int LiveCount() { return _count; }
 
 protected:
     SingletonBehaviour() {
         ++_count;
+        // Kept as the base: T is not constructed yet, so a cast to T* here would be undefined.
         if (!_instance) _instance = this;
         if (_count > 1) {
             Log::Error("Multi objects of singleton behaviour type " + TypeNameOf<T>() +
