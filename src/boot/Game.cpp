@@ -8,6 +8,9 @@
 #include "engine/Script.h"
 #include "host/DesktopHost.h"
 #include "net/SDKManager.h"
+#include "tables/LocalizationManager.h"
+#include "tables/ResManager.h"
+#include "tables/TableManager.h"
 
 int RunGame(const eng::AppOptions& options) {
     eng::App& app = eng::App::Get();
@@ -29,6 +32,13 @@ int RunGame(const eng::AppOptions& options) {
     eng::Script::SetHostHandler([&desktopHost](const std::vector<std::string>& args, std::string& err) {
         return desktopHost.HandleScriptCommand(args, err);
     });
+    // Tables and texts first: everything after reads them.
+    ResManager::SetAssetRoot(options.assets);
+    eng::Node* managers = app.Root()->CreateChild("Managers");
+    managers->keepOnLoad = true;
+    managers->AddComponent<ResManager>();
+    managers->AddComponent<LocalizationManager>();
+    TableManager::Init();
     int code = eng::Engine::Run(options);
     eng::Log::Info("pintu: " + std::to_string(app.frameCount()) + " frames, exiting");
     eng::Script::SetHostHandler(nullptr);
