@@ -3,6 +3,7 @@
 #include <stdlib.h>
 
 #include <filesystem>
+#include <map>
 #include <string>
 
 #include "data/DataManager.h"
@@ -13,6 +14,7 @@
 #include "engine/Random.h"
 #include "engine/Settings.h"
 #include "net/SDKManager.h"
+#include "tables/TableManager.h"
 
 inline eng::DateTime At(const char* text) {
     return *eng::DateTime::ParseExact(text, "yyyy-MM-dd HH:mm:ss");
@@ -46,6 +48,19 @@ class DataFixture : public ::testing::Test {
     DataManager* MakeManager() {
         eng::Node* node = eng::App::Get().Root()->CreateChild("DataManager");
         return node->AddComponent<DataManager>();
+    }
+
+    // The settings table (key -> value) and the withdrawal and daily-video tables as their files' text.
+    static void UseTables(const std::map<std::string, std::string>& settings, const std::string& withDraw,
+                          const std::string& withDrawVideo) {
+        std::string rows = "[";
+        for (const auto& [key, value] : settings) {
+            if (rows.size() > 1) rows += ",";
+            rows += "{\"key\":\"" + key + "\",\"value\":\"" + value + "\"}";
+        }
+        TableManager::RefreshTbl("Config", rows + "]");
+        TableManager::RefreshTbl("WithDraw", withDraw);
+        TableManager::RefreshTbl("WithDrawVideo", withDrawVideo);
     }
 
     std::string _dir;
