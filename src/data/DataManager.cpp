@@ -10,6 +10,8 @@
 #include "engine/Log.h"
 #include "engine/Prefs.h"
 #include "engine/Settings.h"
+#include "net/SDKManager.h"
+#include "tables/Config.h"
 
 namespace {
 
@@ -80,7 +82,7 @@ void DataManager::Init() {
     }
     _rijndaelManaged = std::make_unique<SaveCipher>(_encryptKey);
     LoadPlayerData();
-    createEnergyTime = createEnergyMaxTime = DataManagerLinks::configFloat("CreateEnergyTime");
+    createEnergyTime = createEnergyMaxTime = Config::Get<float>("CreateEnergyTime");
 }
 
 std::optional<PlayerData> DataManager::ReadStored(const std::string& stored, std::string* error) const {
@@ -92,9 +94,9 @@ std::optional<PlayerData> DataManager::ReadStored(const std::string& stored, std
 }
 
 void DataManager::LoadPlayerData() {
-    maxEnergy = DataManagerLinks::configInt("MaxEnergy");
+    maxEnergy = Config::Get<int>("MaxEnergy");
     // Read before anything is replaced: a missing setting must stop the load, not cost the record.
-    DataManagerLinks::configInt("CreateEnergyTime");
+    Config::Get<int>("CreateEnergyTime");
 
     std::string stored = eng::Prefs::GetString(PlayerKey);
     ::PlayerData record;
@@ -123,7 +125,7 @@ void DataManager::LoadPlayerData() {
     }
     _playerData = std::make_unique<::PlayerData>(std::move(record));
 
-    DataManagerLinks::sdkLogin(_playerData->GUID);
+    if (auto* sdk = SDKManager::Instance()) sdk->SDKLogin(_playerData->GUID);
     _playerData->DailyRefresh();
     _playerData->initWithDraw();
     _playerData->initVideo();
@@ -140,7 +142,7 @@ void DataManager::AddEnergyWhileAway(::PlayerData& record) const {
     auto seconds = static_cast<int64_t>((static_cast<uint64_t>(now) - static_cast<uint64_t>(record.EndTime)) /
                                         static_cast<uint64_t>(eng::DateTime::kTicksPerSecond));
     if (seconds < 1) return;
-    int interval = DataManagerLinks::configInt("CreateEnergyTime");
+    int interval = Config::Get<int>("CreateEnergyTime");
     // 0 adds nothing; a negative interval would take energy away.
     if (interval <= 0) return;
     int64_t energy = record.Energy + seconds / interval;
@@ -173,7 +175,9 @@ void DataManager::SavePlayerData() {
 
 int DataManager::Version() const {
     if (eng::Prefs::HasKey(VersionKey)) return eng::Prefs::GetInt(VersionKey);
-    return DataManagerLinks::hostVersion();
+    if (auto* sdk = SDKManager::Instance()) return sdk->GetVersion();
+    eng::Log::Error("DataManager: no host bridge to ask for the version");
+    return 0;
 }
 
 void DataManager::SetVersion(int version) {
@@ -203,7 +207,7 @@ void DataManager::unLockBook(int id) {
 }
 
 void DataManager::ResetADCDTime() {
-    adCDTimes = static_cast<float>(DataManagerLinks::configInt("ADCD", 3));
+    adCDTimes = static_cast<float>(Config::Get<int>("ADCD", 3));
 }
 
 void DataManager::checkWithDrawId() {

@@ -4,45 +4,20 @@
 #include <cctype>
 #include <fstream>
 #include <sstream>
-#include <stdexcept>
 
 #include "engine/Crypto.h"
 #include "engine/Log.h"
-#include "net/SDKManager.h"
 
 namespace {
 
 // Mixed into the machine id so the identifier we send out cannot be traced back to it.
 constexpr const char* kDeviceIdAppKey = "pintu.device-id.1f6c2e";
 
-[[noreturn]] void missingSetting(const std::string& key) {
-    eng::Log::Error("config no key:" + key);
-    throw std::out_of_range("config no key:" + key);
-}
-
 void notDelivered(const std::string& what) {
     eng::Log::Info("not delivered yet (no receiver in this build): " + what);
 }
 
 }  // namespace
-
-// The settings and tables come with the table registry; until it is part of the build no
-// setting exists.
-int DataManagerLinks::configInt(const std::string& key) {
-    missingSetting(key);
-}
-int DataManagerLinks::configInt(const std::string&, int defaultValue) {
-    return defaultValue;
-}
-float DataManagerLinks::configFloat(const std::string& key) {
-    missingSetting(key);
-}
-std::vector<WithDrawTierRow> DataManagerLinks::withDrawTiers() {
-    return {};
-}
-std::vector<VideoRewardRow> DataManagerLinks::videoRewards() {
-    return {};
-}
 
 std::string DataManagerLinks::deviceIdentifier() {
     std::ifstream in("/etc/machine-id", std::ios::binary);
@@ -58,21 +33,7 @@ std::string DataManagerLinks::deviceIdentifier() {
     return eng::Sha256Hex(std::string(kDeviceIdAppKey) + id);
 }
 
-bool DataManagerLinks::inAudit() {
-    return SDKManager::InAudit();
-}
-void DataManagerLinks::sdkRegister(const std::string&) {
-    notDelivered("host SDKRegister");
-}
-void DataManagerLinks::sdkLogin(const std::string&) {
-    notDelivered("host SDKLogin");
-}
-int DataManagerLinks::hostVersion() {
-    notDelivered("host getVersion");
-    return 0;
-}
-
-void DataManagerLinks::sendAddAdCount(AdTypeValue, const std::string&) {
+void DataManagerLinks::sendAddAdCount(AdType, const AAdInfo&) {
     notDelivered("server message addadcount");
 }
 void DataManagerLinks::sendSyncAdCount() {

@@ -3,10 +3,16 @@
 #include <algorithm>
 
 #include "data/DataManager.h"
+#include "data/DataManagerLinks.h"
+#include "data/TimeUtils.h"
 #include "data/VideoUtil.h"
 #include "data/WithDrawUtil.h"
 #include "engine/Log.h"
 #include "engine/Random.h"
+#include "net/SDKManager.h"
+#include "tables/TableManager.h"
+#include "tables/WithDrawTbl.h"
+#include "tables/WithDrawVideoTbl.h"
 
 namespace {
 
@@ -42,7 +48,7 @@ PlayerData PlayerData::CreatePlayerData() {
     p.winphoneData = WinPhoneData();
     p.winphoneData.Init();
     p.GUID = MakeGUID(DataManagerLinks::deviceIdentifier());
-    DataManagerLinks::sdkRegister(p.GUID);
+    if (auto* sdk = SDKManager::Instance()) sdk->SDKRegister(p.GUID);
     return p;
 }
 
@@ -53,7 +59,7 @@ std::string PlayerData::MakeGUID(const std::string& deviceId) {
 
 void PlayerData::DailyRefresh() {
     // An unreadable date counts as long ago, so it is repaired on the spot.
-    if (isDailyFirst(getLoginDataTime().Ticks())) setLoginDataTime(eng::Clock::Now());
+    if (TimeUtils::IsDailyFirst(getLoginDataTime().Ticks())) setLoginDataTime(eng::Clock::Now());
 }
 
 eng::DateTime PlayerData::getLoginDataTime() const {
@@ -66,7 +72,9 @@ void PlayerData::setLoginDataTime(eng::DateTime time) {
 
 void PlayerData::initWithDraw() {
     // Matched to the table by position: the list grows with the table and never shrinks.
-    auto tiers = DataManagerLinks::withDrawTiers();
+    auto table = TableManager::GetTable<WithDrawTbl>();
+    if (!table) return;
+    const auto& tiers = table->list;
     for (size_t i = drawDatas.size(); i < tiers.size(); ++i) {
         WithDrawData d;
         d.id = tiers[i].id;
@@ -77,7 +85,8 @@ void PlayerData::initWithDraw() {
 }
 
 void PlayerData::initVideo() {
-    size_t m = DataManagerLinks::videoRewards().size();
+    auto table = TableManager::GetTable<WithDrawVideoTbl>();
+    size_t m = table ? table->list.size() : 0;
     while (videos.size() < m) videos.push_back(VideoUtil::GenerateData(static_cast<int>(videos.size()) + 1));
 }
 
@@ -97,16 +106,20 @@ void PlayerData::useAdCoin(int num) {
     DataManagerLinks::freshCoin();
 }
 
-void PlayerData::AddAdCount(const std::string& data, AdTypeValue type) {
+void PlayerData::AddAdCount(const std::string& data, AdType type) {
     // Daily videos pay through their own progress bars.
-    if (type == kAdTypeDailyVideo) return;
+    if (type == AdType::DailyVideo) return;
     adCoin += 1;
     adCount += 1;
-    if (!DataManagerLinks::inAudit()) {
-        DataManagerLinks::sendAddAdCount(type, data);
+    if (!SDKManager::InAudit()) {
+        // The host said the video paid out, so the coin stays even when its advert information is
+        // unreadable; only the report, which would carry nothing true, is skipped (logged by the reader).
+        if (auto info = AAdInfo::FromHostText(data)) ExeWatchVideo(*info, type);
         DataManagerLinks::showTipByKey("watch_vedio");
     }
     DataManagerLinks::freshWithDraw();
     DataManagerLinks::freshCoin();
     if (auto* dm = DataManager::Instance()) dm->SavePlayerData();
 }
+
+void PlayerData::ExeWatchVideo(const AAdInfo& info, AdType adType) { DataManagerLinks::sendAddAdCount(adType, info); }

@@ -3,7 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "data/DataManagerLinks.h"
+#include "net/AAdInfo.h"
+#include "net/AdType.h"
 #include "data/SignData.h"
 #include "data/VideoData.h"
 #include "data/WinPhoneData.h"
@@ -66,7 +67,9 @@ class PlayerData {
 
     // Credits one paid-out rewarded video (daily videos excepted) and saves; data is the host's
     // advert information as JSON.
-    void AddAdCount(const std::string& data, AdTypeValue type);
+    void AddAdCount(const std::string& data, AdType type);
+    // Reports a watched advert to the server ("addadcount").
+    void ExeWatchVideo(const AAdInfo& info, AdType adType);
 
     // The player identifier from the device identifier: at most 64 characters, or a random
     // 32-hex GUID when the device has none.

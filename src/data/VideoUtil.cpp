@@ -1,7 +1,8 @@
 #include "data/VideoUtil.h"
 
-#include "data/DataManagerLinks.h"
 #include "engine/Random.h"
+#include "tables/TableManager.h"
+#include "tables/WithDrawVideoTbl.h"
 
 VideoData VideoUtil::GenerateData(int id) {
     VideoData v;
@@ -12,9 +13,10 @@ VideoData VideoUtil::GenerateData(int id) {
 }
 
 float VideoUtil::RandomAddProg(int id, float prog) {
-    for (const auto& row : DataManagerLinks::videoRewards()) {
-        if (row.id != id) continue;
-        float step = prog <= 0.3f   ? row.firstDegree
+    auto table = TableManager::GetTable<WithDrawVideoTbl>();
+    const WithDrawVideoConfig* row = table ? table->GetConfig(id) : nullptr;
+    if (!row) return 0;
+    float step = prog <= 0.3f   ? row.firstDegree
                      : prog <= 0.6f ? row.secondDegree
                      : prog <= 0.9f ? row.thirdDegree
                                     : row.fourthDegree;

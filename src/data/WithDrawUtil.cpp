@@ -1,30 +1,28 @@
 #include "data/WithDrawUtil.h"
 
-#include <vector>
+#include "tables/TableManager.h"
+#include "tables/WithDrawTbl.h"
 
-const WithDrawTierRow* WithDrawUtil::find(int id) {
-    // Rows are read afresh so a table refreshed at start-up is the one consulted.
-    static std::vector<WithDrawTierRow> rows;
-    rows = DataManagerLinks::withDrawTiers();
-    for (const auto& r : rows)
-        if (r.id == id) return &r;
-    return nullptr;
+namespace {
+
+// Read afresh each time, so a table refreshed at start-up is the one consulted.
+const WithDrawConfig* find(int id) {
+    auto table = TableManager::GetTable<WithDrawTbl>();
+    return table ? table->GetConfig(id) : nullptr;
 }
 
-bool WithDrawUtil::CanUnlock(int id, int level) {
-    return CanUnlock(find(id), level);
-}
+}  // namespace
 
-bool WithDrawUtil::CanUnlock(const WithDrawTierRow* cfg, int level) {
-    return cfg && cfg->condStage < level;
-}
+bool WithDrawUtil::CanUnlock(int id, int level) { return CanUnlock(find(id), level); }
+
+bool WithDrawUtil::CanUnlock(const WithDrawConfig* cfg, int level) { return cfg && cfg->condStage < level; }
 
 bool WithDrawUtil::canWithDraw(int id) {
-    const WithDrawTierRow* cfg = find(id);
+    const WithDrawConfig* cfg = find(id);
     return cfg && cfg->withDrawFlag != 1;
 }
 
 int WithDrawUtil::needCoin(int id) {
-    const WithDrawTierRow* cfg = find(id);
+    const WithDrawConfig* cfg = find(id);
     return cfg ? cfg->needCoin : 0;
 }

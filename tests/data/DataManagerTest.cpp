@@ -417,7 +417,7 @@ TEST_F(SaveStore, CreditingAWatchedAdvert) {
     eng::Clock::Advance(1);
     {
         eng::LogCapture log;
-        p.AddAdCount("{}", kAdTypeDailyVideo);
+        p.AddAdCount("{}", AdType::DailyVideo);
         EXPECT_EQ(log.lines().size(), 0u) << "nothing sent, nothing shown";
     }
     EXPECT_EQ(p.adCoin, 0);
@@ -427,7 +427,7 @@ TEST_F(SaveStore, CreditingAWatchedAdvert) {
     SDKManager::SetInAuditFlag(true);
     {
         eng::LogCapture log;
-        p.AddAdCount("not json", 1);
+        p.AddAdCount("not json", AdType::Normal);
         EXPECT_FALSE(log.contains("addadcount"));
         EXPECT_FALSE(log.contains("watch_vedio"));
     }
@@ -437,12 +437,20 @@ TEST_F(SaveStore, CreditingAWatchedAdvert) {
     SDKManager::SetInAuditFlag(false);
     {
         eng::LogCapture log;
-        p.AddAdCount("{}", 4);
+        p.AddAdCount(R"({"a_networkFirmId":8,"a_adSourceId":"s"})", AdType::Sign);
         EXPECT_TRUE(log.contains("addadcount"));
         EXPECT_TRUE(log.contains("watch_vedio"));
     }
     EXPECT_EQ(Stored().adCoin, 2);
     EXPECT_EQ(Stored().adCount, 2);
+    {
+        eng::LogCapture log;
+        p.AddAdCount("not json", AdType::WinPhone);
+        EXPECT_FALSE(log.contains("addadcount")) << "nothing true to report";
+        EXPECT_TRUE(log.contains("watch_vedio"));
+        EXPECT_FALSE(log.errors().empty());
+    }
+    EXPECT_EQ(Stored().adCoin, 3) << "the paid-out video still counts";
 }
 
 }  // namespace
