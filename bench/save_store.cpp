@@ -32,7 +32,8 @@ struct Store {
                       ",\"amount\":2,\"firstDegree\":0.1,\"secondDegree\":0.05,\"thirdDegree\":0.02,"
                       "\"fourthDegree\":0.01,\"maxProgress\":1}";
         }
-        TableManager::RefreshTbl("Config", R"([{"key":"MaxEnergy","value":"30"},{"key":"CreateEnergyTime","value":"300"}])");
+        TableManager::RefreshTbl(
+            "Config", R"([{"key":"MaxEnergy","value":"30"},{"key":"CreateEnergyTime","value":"300"}])");
         TableManager::RefreshTbl("WithDraw", tiers + "]");
         TableManager::RefreshTbl("WithDrawVideo", videos + "]");
         dm = MakeManager();

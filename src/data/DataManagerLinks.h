@@ -8,7 +8,7 @@
 #include "net/AdType.h"
 
 class DataManagerLinks {
-public:
+  public:
     // The device's unique identifier, "" when there is none.
     static std::string deviceIdentifier();
 

@@ -23,11 +23,6 @@ int rangeHalfOpen(int from, int to) {
     return eng::Random::Range(from, to - 1);
 }
 
-// True when the moment (local ticks) lies before today's local midnight.
-bool isDailyFirst(int64_t ticks) {
-    return eng::Clock::Today().Ticks() > ticks;
-}
-
 }  // namespace
 
 PlayerData PlayerData::CreatePlayerData() {
@@ -122,4 +117,6 @@ void PlayerData::AddAdCount(const std::string& data, AdType type) {
     if (auto* dm = DataManager::Instance()) dm->SavePlayerData();
 }
 
-void PlayerData::ExeWatchVideo(const AAdInfo& info, AdType adType) { DataManagerLinks::sendAddAdCount(adType, info); }
+void PlayerData::ExeWatchVideo(const AAdInfo& info, AdType adType) {
+    DataManagerLinks::sendAddAdCount(adType, info);
+}

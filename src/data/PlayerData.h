@@ -3,14 +3,14 @@
 #include <string>
 #include <vector>
 
-#include "net/AAdInfo.h"
-#include "net/AdType.h"
 #include "data/SignData.h"
 #include "data/VideoData.h"
 #include "data/WinPhoneData.h"
 #include "data/WithDrawData.h"
 #include "engine/DateTime.h"
 #include "engine/Json.h"
+#include "net/AAdInfo.h"
+#include "net/AdType.h"
 
 // All of one player's progress. DataManager owns the one live record and saves it whole after
 // every change; features change the fields in place. The field order is the stored key order.

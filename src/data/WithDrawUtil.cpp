@@ -13,9 +13,13 @@ const WithDrawConfig* find(int id) {
 
 }  // namespace
 
-bool WithDrawUtil::CanUnlock(int id, int level) { return CanUnlock(find(id), level); }
+bool WithDrawUtil::CanUnlock(int id, int level) {
+    return CanUnlock(find(id), level);
+}
 
-bool WithDrawUtil::CanUnlock(const WithDrawConfig* cfg, int level) { return cfg && cfg->condStage < level; }
+bool WithDrawUtil::CanUnlock(const WithDrawConfig* cfg, int level) {
+    return cfg && cfg->condStage < level;
+}
 
 bool WithDrawUtil::canWithDraw(int id) {
     const WithDrawConfig* cfg = find(id);

@@ -11,7 +11,4 @@ class WithDrawUtil {
     static bool canWithDraw(int id);
     // Coins the tier costs; 0 for an unknown tier.
     static int needCoin(int id);
-
-  private:
-    static const WithDrawTierRow* find(int id);
 };

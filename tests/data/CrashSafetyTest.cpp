@@ -5,8 +5,8 @@
 
 #include <random>
 
-#include "data/DataManager.h"
 #include "DataFixture.h"
+#include "data/DataManager.h"
 #include "engine/Json.h"
 
 namespace {
@@ -53,7 +53,8 @@ TEST_F(CrashSafety, RecordKilledMidSaveAlwaysLoadsAndKeepsEveryCompletedSave) {
         int wanted = std::uniform_int_distribution<int>(1, 60)(rng);
         int level = 0;
         for (int i = 0; i < wanted; ++i) {
-            ASSERT_EQ(read(fds[0], &level, sizeof level), static_cast<ssize_t>(sizeof level)) << "child died early";
+            ASSERT_EQ(read(fds[0], &level, sizeof level), static_cast<ssize_t>(sizeof level))
+                << "child died early";
         }
         kill(pid, SIGKILL);
         int status = 0;
@@ -64,7 +65,8 @@ TEST_F(CrashSafety, RecordKilledMidSaveAlwaysLoadsAndKeepsEveryCompletedSave) {
         lastReported = level;
 
         eng::Prefs::Open(_dir);
-        ASSERT_FALSE(eng::Prefs::HasKey(DataManager::PlayerCorruptKey)) << "the child always found a readable record";
+        ASSERT_FALSE(eng::Prefs::HasKey(DataManager::PlayerCorruptKey))
+            << "the child always found a readable record";
         auto text = DataManager::SaveCipher(DataManager::DefaultSaveKey)
                         .Decrypt(eng::Prefs::GetString(DataManager::PlayerKey));
         ASSERT_TRUE(text);

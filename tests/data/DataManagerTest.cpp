@@ -2,16 +2,16 @@
 
 #include <map>
 
+#include "DataFixture.h"
 #include "data/DataManager.h"
 #include "data/VideoUtil.h"
-#include "DataFixture.h"
 #include "engine/Crypto.h"
 #include "engine/Json.h"
 
 namespace {
 
 class SaveStore : public DataFixture {
-protected:
+  protected:
     void SetUp() override {
         DataFixture::SetUp();
         UseTables({{"MaxEnergy", "10"}, {"CreateEnergyTime", "300"}}, "[]", "[]");
@@ -20,7 +20,9 @@ protected:
     DataManager::SaveCipher Cipher() const { return DataManager::SaveCipher(DataManager::DefaultSaveKey); }
 
     // Puts a record into the store the way the game writes it.
-    void Store(const PlayerData& p) { eng::Prefs::SetString(DataManager::PlayerKey, *Cipher().Encrypt(eng::ToJson(p))); }
+    void Store(const PlayerData& p) {
+        eng::Prefs::SetString(DataManager::PlayerKey, *Cipher().Encrypt(eng::ToJson(p)));
+    }
 
     // The record the store holds now.
     PlayerData Stored() const {
@@ -265,16 +267,17 @@ TEST_F(SaveStore, VersionIsTheStoredOneOnceSet) {
     EXPECT_EQ(dm->Version(), 17);
 }
 
-const char* kTiers =
-    R"([{"id":1,"condStage":0,"needCoin":5,"rmb":0.3,"withDrawFlag":1},)"
-    R"({"id":2,"condStage":3,"needCoin":20,"rmb":1,"withDrawFlag":0},)"
-    R"({"id":3,"condStage":6,"needCoin":40,"rmb":2,"withDrawFlag":0},)"
-    R"({"id":4,"condStage":9,"needCoin":60,"rmb":3,"withDrawFlag":0},)"
-    R"({"id":5,"condStage":12,"needCoin":80,"rmb":5,"withDrawFlag":0}])";
+const char* kTiers = R"([{"id":1,"condStage":0,"needCoin":5,"rmb":0.3,"withDrawFlag":1},)"
+                     R"({"id":2,"condStage":3,"needCoin":20,"rmb":1,"withDrawFlag":0},)"
+                     R"({"id":3,"condStage":6,"needCoin":40,"rmb":2,"withDrawFlag":0},)"
+                     R"({"id":4,"condStage":9,"needCoin":60,"rmb":3,"withDrawFlag":0},)"
+                     R"({"id":5,"condStage":12,"needCoin":80,"rmb":5,"withDrawFlag":0}])";
 
 TEST_F(SaveStore, WithdrawalTiersGrowWithTheTableAndKeepTheirState) {
-    UseTables({{"MaxEnergy", "10"}, {"CreateEnergyTime", "300"}},
-              R"([{"id":1,"condStage":0,"needCoin":5,"withDrawFlag":1},{"id":2,"condStage":3,"needCoin":20}])", "[]");
+    UseTables(
+        {{"MaxEnergy", "10"}, {"CreateEnergyTime", "300"}},
+        R"([{"id":1,"condStage":0,"needCoin":5,"withDrawFlag":1},{"id":2,"condStage":3,"needCoin":20}])",
+        "[]");
     DataManager* dm = Started();
     ASSERT_EQ(dm->PlayerData()->drawDatas.size(), 2u);
     EXPECT_TRUE(dm->PlayerData()->drawDatas[0].unlock) << "condStage 0 < level 1";
@@ -368,8 +371,9 @@ TEST_F(SaveStore, DailyVideoBarsGrowWithTheTableAndKeepTheirProgress) {
 
 TEST_F(SaveStore, ProgressStepDependsOnTheStretchOfTheBarAndVariesByAFifth) {
     UseTables({{"MaxEnergy", "10"}, {"CreateEnergyTime", "300"}}, "[]", kVideoRows);
-    const std::pair<float, float> cases[] = {{0.0f, 0.1f},        {0.3f, 0.1f},  {0.3000001f, 0.2f}, {0.6f, 0.2f},
-                                             {0.6000001f, 0.3f}, {0.9f, 0.3f}, {0.95f, 0.4f}};
+    const std::pair<float, float> cases[] = {{0.0f, 0.1f}, {0.3f, 0.1f},       {0.3000001f, 0.2f},
+                                             {0.6f, 0.2f}, {0.6000001f, 0.3f}, {0.9f, 0.3f},
+                                             {0.95f, 0.4f}};
     for (auto [prog, step] : cases) {
         SCOPED_TRACE(prog);
         float lo = 1e9f, hi = -1e9f;

@@ -5,6 +5,7 @@
 #include <set>
 
 #include "DataFixture.h"
+#include "data/DataManagerLinks.h"
 #include "data/PlayerData.h"
 #include "data/VideoUtil.h"
 #include "data/WinPhoneDrawCount.h"
