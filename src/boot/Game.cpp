@@ -14,8 +14,7 @@
 int RunGame(const eng::AppOptions& options) {
     eng::App& app = eng::App::Get();
     // The native host for this run, and the bridge to it (kept across scene loads).
-    DesktopHost desktopHost(DesktopHost::LoadConfig(options.hostConfig),
-                            eng::Prefs::DataDir() + "/events.jsonl");
+    DesktopHost desktopHost(DesktopHost::LoadConfig(options.hostConfig), eng::Prefs::DataDir() + "/events.jsonl");
     HostActivity::SetCurrent(&desktopHost);
     eng::Node* bridge = app.Root()->CreateChild(SDKManager::kBridgeObjectName);
     bridge->keepOnLoad = true;
