@@ -2,6 +2,7 @@
 
 #include "engine/Log.h"
 #include "engine/Prefs.h"
+#include "engine/Resources.h"
 #include "host/DesktopHost.h"
 #include "net/SDKManager.h"
 #include "tables/LocalizationManager.h"
@@ -18,7 +19,7 @@ int RunGame(const eng::AppOptions& options) {
     bridge->AddComponent<SDKManager>();
     eng::Log::Info("pintu: headless frame loop");
     // Tables and texts first: everything after reads them.
-    ResManager::SetAssetRoot(options.assets);
+    eng::Resources::SetRoot(options.assets);
     eng::Node* managers = app.Root()->CreateChild("Managers");
     managers->keepOnLoad = true;
     managers->AddComponent<ResManager>();
