@@ -36,7 +36,6 @@ int RunGame(const eng::AppOptions& options) {
         return desktopHost.HandleScriptCommand(args, err);
     });
     // Tables and texts first: everything after reads them.
-    ResManager::SetAssetRoot(options.assets);
     eng::Node* managers = app.Root()->CreateChild("Managers");
     managers->keepOnLoad = true;
     managers->AddComponent<ResManager>();
