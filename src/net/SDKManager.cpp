@@ -6,6 +6,7 @@
 #include <fstream>
 #include <utility>
 
+#include "data/DataManager.h"
 #include "engine/App.h"
 #include "engine/DateTime.h"
 #include "engine/Format.h"
@@ -23,28 +24,50 @@ constexpr const char* kInAuditKey = "InAudit38qmdvw";
 
 // ---- The few places this class reaches other managers. ----
 
+SDKManager::Views& views() {
+    static SDKManager::Views v;
+    return v;
+}
+
 float adCooldownLeft() {
-    return 0;
+    DataManager* dm = DataManager::Instance();
+    return dm ? dm->ADCDTimes() : 0;
 }
 
 void resetAdCooldown() {
-    eng::Log::Error("SDKManager: no save store to start the advert cooldown in");
+    if (DataManager* dm = DataManager::Instance())
+        dm->ResetADCDTime();
+    else
+        eng::Log::Error("SDKManager: no save store to start the advert cooldown in");
 }
 
 void creditWatchedAdvert(const std::string& data, AdType type) {
-    eng::Log::Error("SDKManager: no player record to credit the advert to");
+    DataManager* dm = DataManager::Instance();
+    if (!dm || !dm->PlayerData()) {
+        eng::Log::Error("SDKManager: no player record to credit the advert to");
+        return;
+    }
+    dm->PlayerData()->AddAdCount(data, type);
 }
 
 std::string localizedText(const std::string& key) {
+    if (LocalizationManager* texts = LocalizationManager::Instance()) return texts->GetString(key);
+    eng::Log::Error("SDKManager: no texts loaded for " + key);
     return key;
 }
 
 std::string localizedFormat(const std::string& key, int value) {
+    if (LocalizationManager* texts = LocalizationManager::Instance())
+        return texts->GetStringFormat(key, value);
+    eng::Log::Error("SDKManager: no texts loaded for " + key);
     return key + " " + std::to_string(value);
 }
 
 void showTip(const std::string& text) {
-    eng::Log::Info("tip: " + text);
+    if (views().showTip)
+        views().showTip(text);
+    else
+        eng::Log::Info("tip: " + text);
 }
 
 void showTipByKey(const std::string& key) {
@@ -52,11 +75,14 @@ void showTipByKey(const std::string& key) {
 }
 
 float feedAdDelaySeconds() {
-    return 1.2f;
+    return Config::Get<float>("FeedAdDelaySeconds", 1.2f);
 }
 
 void openGameQuitView() {
-    eng::Log::Error("SDKManager: no view manager to open ui_gamequit");
+    if (views().showUI)
+        views().showUI("ui_gamequit");
+    else
+        eng::Log::Error("SDKManager: no view manager to open ui_gamequit");
 }
 
 // A file name for the photo folder: no folder part, nothing that climbs out of it.
@@ -68,6 +94,10 @@ bool isBareFileName(const std::string& name) {
 }  // namespace
 
 SDKManager::SDKManager() = default;
+
+void SDKManager::SetViews(Views v) {
+    views() = std::move(v);
+}
 
 void SDKManager::Awake() {
     // Only the instance talks to the host; a stray second object stays deaf.
