@@ -1,6 +1,10 @@
 #include "puzzle/PuzzleCell.h"
 
 #include <algorithm>
+#include <string>
+#include <string_view>
+
+#include "engine/Text.h"
 
 namespace {
 constexpr float kLineWidth = 2;
@@ -49,24 +53,38 @@ void PuzzleCell::hideLine() {
     if (imgRight) imgRight->SetActive(false);
 }
 
-void PuzzleCell::fit(eng::Vec2 size) {
-    node()->size = size;
-    // Lines named after the edge they draw; anything else is left where the template put it.
-    for (eng::Node* l : lines) {
-        if (l->name == "lineTop" || l->name == "lineBottom") {
-            l->size = {size.x, kLineWidth};
-            l->localPosition = {0, (l->name == "lineTop" ? 1 : -1) * (size.y - kLineWidth) * 0.5f};
-        } else if (l->name == "lineLeft" || l->name == "lineRight") {
-            l->size = {kLineWidth, size.y};
-            l->localPosition = {(l->name == "lineRight" ? 1 : -1) * (size.x - kLineWidth) * 0.5f, 0};
+namespace {
+bool endsWith(const std::string& s, std::string_view tail) {
+    return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
+}
+}  // namespace
+
+void PuzzleCell::fitEdges(const std::vector<eng::Node*>& edges, eng::Vec2 size, float width) {
+    for (eng::Node* l : edges) {
+        bool top = endsWith(l->name, "Top"), bottom = endsWith(l->name, "Bottom");
+        bool left = endsWith(l->name, "Left"), right = endsWith(l->name, "Right");
+        if (top || bottom) {
+            l->size = {size.x, width};
+            l->localPosition = {0, (top ? 1 : -1) * (size.y - width) * 0.5f};
+        } else if (left || right) {
+            l->size = {width, size.y};
+            l->localPosition = {(right ? 1 : -1) * (size.x - width) * 0.5f, 0};
         }
     }
+}
+
+void PuzzleCell::fit(eng::Vec2 size) {
+    node()->size = size;
+    fitEdges(lines, size, kLineWidth);
     if (imgRight) {
         // A badge in the lower-right corner, a quarter of the shorter side.
         float badge = std::clamp(std::min(size.x, size.y) * 0.26f, 14.f, 48.f);
         imgRight->size = {badge, badge};
         imgRight->localPosition = {size.x * 0.5f - badge * 0.5f - 4, -size.y * 0.5f + badge * 0.5f + 4};
-        for (auto& c : imgRight->children()) c->size = imgRight->size;
+        for (auto& c : imgRight->children()) {
+            c->size = imgRight->size;
+            if (auto* t = c->GetComponent<eng::Text>()) t->fontSize = static_cast<int>(badge * 0.7f);
+        }
     }
 }
 

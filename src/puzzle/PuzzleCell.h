@@ -28,6 +28,9 @@ class PuzzleCell : public eng::Behaviour {
 
     // Sizes the cell and fits its lines and marker to it (the grid places the cell itself).
     void fit(eng::Vec2 size);
+    // Lays border strips along the edges of a size x size rect: a strip whose name ends in "Top",
+    // "Bottom", "Left" or "Right" goes to that edge.
+    static void fitEdges(const std::vector<eng::Node*>& edges, eng::Vec2 size, float width);
 
     const char* TypeName() const override { return "PuzzleCell"; }
     void DumpProps(nlohmann::json& props) const override;

@@ -5,6 +5,12 @@
 #include "tables/LocalizationManager.h"
 
 void TipsView::Awake() {
+    // A layout attaches the children's widgets after this component: bind on first use.
+}
+
+void TipsView::bind() {
+    if (_bound) return;
+    _bound = true;
     TipsText = eng::Layouts::Bind<eng::Text>(node(), "TipsText");
     Bg = eng::Layouts::Bind<eng::Image>(node(), "Bg");
     if (TipsText) TipsText->node()->SetActive(false);
@@ -20,7 +26,12 @@ void TipsView::ShowByKey(const std::string& key, const std::vector<eng::FormatAr
     Show(loc ? loc->GetStringFormatArgs(key, pars) : key);
 }
 
+void TipsView::Start() {
+    bind();
+}
+
 void TipsView::Show(const std::string& tips) {
+    bind();
     // The current colour, but opaque: a tip that replaces one mid-fade must not start faded.
     eng::Color c = TipsText ? TipsText->color : eng::Color::Black();
     c.a = 1;
@@ -32,6 +43,7 @@ void TipsView::Show(const std::string& tips, eng::Vec2 localPosition) {
 }
 
 void TipsView::Show(const std::string& tips, eng::Vec2 localPosition, eng::Color color) {
+    bind();
     if (!TipsText || !Bg) return;
     if (_showing) {
         Bg->node()->SetActive(false);

@@ -17,8 +17,8 @@ class TipsView : public eng::SingletonBehaviour<TipsView> {
     eng::Image* Bg = nullptr;
     float ShowTime = 1.2f;
 
-    // Binds "TipsText" and "Bg" below its node, and hides both.
     void Awake() override;
+    void Start() override;
     void OnDestroy() override;
 
     void ShowByKey(const std::string& key, const std::vector<eng::FormatArg>& pars = {});
@@ -30,6 +30,8 @@ class TipsView : public eng::SingletonBehaviour<TipsView> {
     const char* TypeName() const override { return "TipsView"; }
 
   private:
+    // Finds "TipsText" and "Bg" below its node, and hides both.
+    void bind();
     eng::Routine tipRoutine();
     void place(eng::Vec2 p);
 
@@ -37,4 +39,5 @@ class TipsView : public eng::SingletonBehaviour<TipsView> {
     bool _showing = false;
     float _distance = 120;
     eng::RoutineId _routine = 0;
+    bool _bound = false;
 };
