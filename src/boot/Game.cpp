@@ -1,5 +1,8 @@
 #include "boot/Game.h"
 
+#include <exception>
+
+#include "data/DataManager.h"
 #include "engine/Display.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"
@@ -33,12 +36,19 @@ int RunGame(const eng::AppOptions& options) {
         return desktopHost.HandleScriptCommand(args, err);
     });
     // Tables and texts first: everything after reads them.
-    ResManager::SetAssetRoot(options.assets);
     eng::Node* managers = app.Root()->CreateChild("Managers");
     managers->keepOnLoad = true;
     managers->AddComponent<ResManager>();
     managers->AddComponent<LocalizationManager>();
     TableManager::Init();
+    // The player record, once the tables are loaded (the start-up sequence takes this over).
+    eng::Node* dataNode = app.Root()->CreateChild("DataManager");
+    dataNode->keepOnLoad = true;
+    try {
+        dataNode->AddComponent<DataManager>()->Init();
+    } catch (const std::exception& e) {
+        eng::Log::Error(std::string("pintu: the player record was not loaded: ") + e.what());
+    }
     int code = eng::Engine::Run(options);
     eng::Log::Info("pintu: " + std::to_string(app.frameCount()) + " frames, exiting");
     eng::Script::SetHostHandler(nullptr);
