@@ -13,11 +13,12 @@ namespace {
 // Mixed into the machine id so the identifier we send out cannot be traced back to it.
 constexpr const char* kDeviceIdAppKey = "pintu.device-id.1f6c2e";
 
-void notDelivered(const std::string& what) {
-    eng::Log::Info("not delivered yet (no receiver in this build): " + what);
-}
-
 }  // namespace
+
+std::function<void(const std::string&)> DataManagerLinks::showTip;
+std::function<void()> DataManagerLinks::freshWithDrawHook;
+std::function<void()> DataManagerLinks::freshCoinHook;
+std::function<void(int)> DataManagerLinks::sendWithDrawHook;
 
 std::string DataManagerLinks::deviceIdentifier() {
     std::ifstream in("/etc/machine-id", std::ios::binary);
@@ -33,19 +34,33 @@ std::string DataManagerLinks::deviceIdentifier() {
     return eng::Sha256Hex(std::string(kDeviceIdAppKey) + id);
 }
 
-void DataManagerLinks::sendAddAdCount(AdType, const AAdInfo&) {
-    notDelivered("server message addadcount");
-}
-void DataManagerLinks::sendSyncAdCount() {
-    notDelivered("server message syncadcount");
-}
-void DataManagerLinks::sendWithDraw(int) {
-    notDelivered("server message withdraw");
+void DataManagerLinks::showTipText(const std::string& text) {
+    if (showTip)
+        showTip(text);
+    else
+        eng::Log::Info("no tip view in this build; tip not shown: " + text);
 }
 
-void DataManagerLinks::showTipByKey(const std::string& key) {
-    notDelivered("tip " + key);
+// With no home page or board on screen there is nothing to refresh.
+void DataManagerLinks::freshWithDraw() {
+    if (freshWithDrawHook) freshWithDrawHook();
 }
-// No home page or board exists yet to show the coins.
-void DataManagerLinks::freshWithDraw() {}
-void DataManagerLinks::freshCoin() {}
+
+void DataManagerLinks::freshCoin() {
+    if (freshCoinHook) freshCoinHook();
+}
+
+void DataManagerLinks::sendWithDraw(int id) {
+    if (sendWithDrawHook)
+        sendWithDrawHook(id);
+    else
+        eng::Log::Error("no withdrawal sender in this build; withdraw of tier " + std::to_string(id) +
+                        " was not sent to the server");
+}
+
+void DataManagerLinks::Reset() {
+    showTip = nullptr;
+    freshWithDrawHook = nullptr;
+    freshCoinHook = nullptr;
+    sendWithDrawHook = nullptr;
+}
