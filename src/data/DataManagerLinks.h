@@ -8,9 +8,6 @@
 
 class DataManagerLinks {
   public:
-    // The device's unique identifier (hashed, never the raw machine id), "" when there is none.
-    static std::string deviceIdentifier();
-
     // Shows an already localized text as the floating tip (TipsView.Show).
     static std::function<void(const std::string& text)> showTip;
     // Refreshes the home page's withdrawal progress (MainPage.freshWithDraw).

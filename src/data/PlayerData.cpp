@@ -7,6 +7,7 @@
 #include "data/TimeUtils.h"
 #include "data/VideoUtil.h"
 #include "data/WithDrawUtil.h"
+#include "engine/Device.h"
 #include "engine/Log.h"
 #include "engine/Random.h"
 #include "net/AddAdCountReq.h"
@@ -45,7 +46,7 @@ PlayerData PlayerData::CreatePlayerData() {
     p.signData.Init();
     p.winphoneData = WinPhoneData();
     p.winphoneData.Init();
-    p.GUID = MakeGUID(DataManagerLinks::deviceIdentifier());
+    p.GUID = MakeGUID(eng::Device::UniqueIdentifier());
     if (auto* sdk = SDKManager::Instance()) sdk->SDKRegister(p.GUID);
     return p;
 }
