@@ -137,7 +137,9 @@ TEST_F(AdvertRules, AnsweredVideoCreditsByAuditModeTypeAndAdvertInfo) {
             EXPECT_TRUE(log.errors().empty()) << c.name << ": " << log.errors().front();
         }
         // Nothing may report a watch the server cannot be told the truth about.
-        if (!c.reported) EXPECT_FALSE(log.contains("addadcount")) << c.name;
+        if (!c.reported) {
+            EXPECT_FALSE(log.contains("addadcount")) << c.name;
+        }
         // The coin tip belongs to real, credited videos outside audit mode.
         EXPECT_EQ(log.contains("watch_vedio"), !c.audit && c.coins == 1) << c.name;
         EXPECT_FALSE(sdk->hasPendingVideo()) << c.name;
