@@ -174,6 +174,16 @@ void DesktopHost::CloseVideo() {
     AnswerVideo(videoSecondsLeft() <= 0);
 }
 
+void DesktopHost::WatchVideoToTheEnd() {
+    if (!_video) return;
+    _video->watchToEnd = true;
+    Update();
+}
+
+void DesktopHost::Update() {
+    if (_video && _video->watchToEnd && videoSecondsLeft() <= 0) AnswerVideo(true);
+}
+
 void DesktopHost::AnswerFullScreen(const std::string& msg) {
     if (!_fullScreen) return;
     _fullScreen = false;
@@ -250,13 +260,14 @@ bool DesktopHost::HandleScriptCommand(const std::vector<std::string>& argsIn, st
     if (what == "video") {
         if (!_video) return nothingWaiting("rewarded video");
         if (rest == "pay")
-            AnswerVideo(true);
+            WatchVideoToTheEnd();
         else if (rest == "fail")
             AnswerVideo(false);
         else if (rest == "close")
             CloseVideo();
         else {
-            error = "host video: pay, fail or close, not \"" + rest + "\"";
+            error = "host video: pay (watch to the end), fail (the advert fails) or close (now), not \"" +
+                    rest + "\"";
             return false;
         }
         return true;

@@ -121,6 +121,7 @@ void DesktopHostOverlay::Sync() {
 void DesktopHostOverlay::Update(float) {
     // Views opened after us would cover the host's windows; the host is always in front.
     if (node()->parent() && node()->parent()->children().back().get() != node()) node()->SetAsLastSibling();
+    _host->Update();
     if (_host->videoPending()) {
         float left = _host->videoSecondsLeft();
         _videoTime->GetComponent<eng::Text>()->text =

@@ -14,6 +14,8 @@
 #include "tables/LocalizationManager.h"
 #include "tables/ResManager.h"
 #include "tables/TableManager.h"
+#include "ui/TipsView.h"
+#include "ui/UIManager.h"
 
 int RunGame(const eng::AppOptions& options) {
     eng::App& app = eng::App::Get();
@@ -33,8 +35,23 @@ int RunGame(const eng::AppOptions& options) {
     bridge->keepOnLoad = true;
     bridge->AddComponent<SDKManager>();
     eng::Script::SetHostHandler([&desktopHost](const std::vector<std::string>& args, std::string& err) {
+        // "host request …" plays a screen asking the host; every other line is the host's answer.
+        SDKManager* sdk = SDKManager::Instance();
+        if (sdk && !args.empty() && args[0] == "request") return sdk->HandleScriptRequest(args, err);
         return desktopHost.HandleScriptCommand(args, err);
     });
+    SDKManager::SetViews({[](const std::string& text) {
+                              if (TipsView* tips = TipsView::Instance())
+                                  tips->Show(text);
+                              else
+                                  eng::Log::Info("tip: " + text);
+                          },
+                          [](const std::string& view) {
+                              if (UIManager* ui = UIManager::Instance())
+                                  ui->ShowUI(view);
+                              else
+                                  eng::Log::Error("pintu: no view manager to open " + view);
+                          }});
     // Tables and texts first: everything after reads them.
     eng::Node* managers = app.Root()->CreateChild("Managers");
     managers->keepOnLoad = true;

@@ -369,3 +369,38 @@ void SDKManager::HandleHostMessage(const std::string& method, const std::string&
     else
         eng::Log::Error("SDKManager: the host called an unknown method \"" + method + "\"");
 }
+
+bool SDKManager::HandleScriptRequest(const std::vector<std::string>& args, std::string& error) {
+    std::string what = args.size() > 1 ? args[1] : "";
+    if (what == "video") {
+        int type = args.size() > 2 ? std::atoi(args[2].c_str()) : 0;
+        if (args.size() != 3 || type < 1 || type > 4) {
+            error = "host request video: the advert kind 1 to 4";
+            return false;
+        }
+        PlayVideoAd(static_cast<AdType>(type), [type] {
+            eng::Log::Info("script: the rewarded video of kind " + std::to_string(type) + " paid out");
+        });
+    } else if (what == "fullscreen") {
+        PlayFullScreenAd([](bool skip) {
+            eng::Log::Info(std::string("script: the full-screen advert closed, skip ") +
+                           (skip ? "true" : "false"));
+        });
+    } else if (what == "interaction") {
+        PlayInteractionAd([] { eng::Log::Info("script: the interstitial advert closed"); });
+    } else if (what == "feed") {
+        PlayFeedAd();
+    } else if (what == "closefeed") {
+        CloseFeedAd();
+    } else if (what == "recommend") {
+        ShowRecommendationList();
+    } else if (what == "wlogin") {
+        WLogin([](const std::string& code) {
+            eng::Log::Info("script: the WeChat login answered \"" + code + "\"");
+        });
+    } else {
+        error = "host request: video KIND, fullscreen, interaction, feed, closefeed, recommend or wlogin";
+        return false;
+    }
+    return true;
+}

@@ -3,6 +3,7 @@
 
 #include "HostTestSupport.h"
 #include "data/DataManager.h"
+#include "data/DataManagerLinks.h"
 #include "engine/Log.h"
 #include "engine/Resources.h"
 #include "host/DesktopHost.h"
@@ -27,11 +28,13 @@ class AdvertRules : public HostFixture {
         dm = eng::App::Get().Root()->CreateChild("DataManager")->AddComponent<DataManager>();
         dm->Init();
         sdk = makeBridge();
+        DataManagerLinks::showTip = [this](const std::string& t) { tips.push_back(t); };
         SDKManager::SetViews({[this](const std::string& t) { tips.push_back(t); },
                               [this](const std::string& v) { views.push_back(v); }});
     }
     void TearDown() override {
         SDKManager::SetViews({});
+        DataManagerLinks::Reset();
         HostFixture::TearDown();
         TableManager::allDics.clear();
         eng::Resources::SetRoot("assets");
@@ -128,20 +131,16 @@ TEST_F(AdvertRules, AnsweredVideoCreditsByAuditModeTypeAndAdvertInfo) {
         EXPECT_EQ(stored().adCount, c.coins) << c.name;
         EXPECT_EQ(ran, c.paid ? 1 : 0) << c.name;
         EXPECT_EQ(dm->ADCDTimes() > 2.9f, c.paid) << c.name;
-        EXPECT_EQ(tips,
-                  c.paid ? std::vector<std::string>{} : std::vector<std::string>{"not watched to the end"})
-            << c.name;
+        // The coin tip belongs to real, credited videos outside audit mode.
+        std::vector<std::string> expectedTips;
+        if (!c.paid) expectedTips = {"not watched to the end"};
+        if (!c.audit && c.coins == 1) expectedTips = {"coin paid"};
+        EXPECT_EQ(tips, expectedTips) << c.name;
         if (c.error) {
             EXPECT_TRUE(log.hasError(c.error)) << c.name;
-        } else {
-            EXPECT_TRUE(log.errors().empty()) << c.name << ": " << log.errors().front();
         }
-        // Nothing may report a watch the server cannot be told the truth about.
-        if (!c.reported) {
-            EXPECT_FALSE(log.contains("addadcount")) << c.name;
-        }
-        // The coin tip belongs to real, credited videos outside audit mode.
-        EXPECT_EQ(log.contains("watch_vedio"), !c.audit && c.coins == 1) << c.name;
+        // The watch is reported (or its failure to go out logged) only with true advert info.
+        EXPECT_EQ(log.contains("addadcount"), c.reported) << c.name;
         EXPECT_FALSE(sdk->hasPendingVideo()) << c.name;
     }
 }

@@ -112,6 +112,17 @@ TEST_F(DesktopHostTest, RewardedVideoPaysOnlyWhenClosedAfterItsCountdown) {
     EXPECT_EQ(j["a_scenarioId"], 2);
     EXPECT_TRUE(AAdInfo::FromHostText(info).has_value());
     EXPECT_EQ(eng::ToJson(*AAdInfo::FromHostText(info)), info) << "read and written back unchanged";
+
+    // A script's "pay" watches to the end: the answer comes when the countdown is over.
+    desktop->Call("playVideoAd", {1});
+    std::string error;
+    ASSERT_TRUE(desktop->HandleScriptCommand({"video", "pay"}, error)) << error;
+    frames(170);
+    EXPECT_EQ(answers.size(), 2u);
+    frames(12);
+    ASSERT_EQ(answers.size(), 3u);
+    EXPECT_NE(answers[2], "PlayVideoCallBack|");
+    EXPECT_FALSE(desktop->videoPending());
 }
 
 TEST_F(DesktopHostTest, StatisticsCallsAreAppendedToTheEventsFile) {
