@@ -11,6 +11,7 @@
 #include "engine/DateTime.h"
 #include "engine/Log.h"
 #include "engine/Settings.h"
+#include "host/DesktopHostOverlay.h"
 #include "net/AAdInfo.h"
 
 namespace {
@@ -49,9 +50,26 @@ DesktopHost::Config DesktopHost::LoadConfig(const std::string& path) {
 DesktopHost::DesktopHost(Config config, std::string eventsPath)
     : _config(std::move(config)), _eventsPath(std::move(eventsPath)) {}
 
-DesktopHost::~DesktopHost() = default;
+DesktopHost::~DesktopHost() {
+    // The overlay's buttons point at us.
+    if (_overlayNode) {
+        _overlayNode->SetActive(false);
+        _overlayNode->Destroy();
+    }
+}
 
-void DesktopHost::changed() {}
+DesktopHostOverlay* DesktopHost::overlay() const {
+    return _overlayNode ? _overlayNode->GetComponent<DesktopHostOverlay>() : nullptr;
+}
+
+void DesktopHost::changed() {
+    DesktopHostOverlay* view = overlay();
+    if (!view) {
+        view = DesktopHostOverlay::Create(eng::App::Get().Root(), this);
+        _overlayNode = view->node()->Ref();
+    }
+    view->Sync();
+}
 
 // ---- Methods the game calls ----
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/Json.h"
+#include "engine/Node.h"
 #include "host/HostActivity.h"
 
 class DesktopHost : public HostActivity {
@@ -72,6 +73,9 @@ class DesktopHost : public HostActivity {
     // A plausible advert info for a paid-out video (every field set, ints as numbers).
     std::string MakeAdInfo(int adType);
 
+    // The overlay the player answers through, made on the first request (null until then).
+    class DesktopHostOverlay* overlay() const;
+
     const Config& config() const { return _config; }
     const std::string& eventsPath() const { return _eventsPath; }
 
@@ -93,4 +97,5 @@ class DesktopHost : public HostActivity {
     bool _recommendation = false;
     bool _feed = false;
     int _shows = 0;
+    eng::NodeRef _overlayNode;
 };

@@ -4,6 +4,9 @@
 #include "engine/Prefs.h"
 #include "host/DesktopHost.h"
 #include "net/SDKManager.h"
+#include "tables/LocalizationManager.h"
+#include "tables/ResManager.h"
+#include "tables/TableManager.h"
 
 int RunGame(const eng::AppOptions& options) {
     eng::App& app = eng::App::Get();
@@ -14,6 +17,13 @@ int RunGame(const eng::AppOptions& options) {
     bridge->keepOnLoad = true;
     bridge->AddComponent<SDKManager>();
     eng::Log::Info("pintu: headless frame loop");
+    // Tables and texts first: everything after reads them.
+    ResManager::SetAssetRoot(options.assets);
+    eng::Node* managers = app.Root()->CreateChild("Managers");
+    managers->keepOnLoad = true;
+    managers->AddComponent<ResManager>();
+    managers->AddComponent<LocalizationManager>();
+    TableManager::Init();
     // Until the start scene exists the loop just runs a couple of seconds of frames.
     int frames = static_cast<int>(2.0f / options.fixedDt);
     app.RunFrames(frames, options.fixedDt);

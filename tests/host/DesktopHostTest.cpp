@@ -4,7 +4,9 @@
 #include <nlohmann/json.hpp>
 
 #include "HostTestSupport.h"
+#include "engine/Button.h"
 #include "engine/Log.h"
+#include "engine/Text.h"
 #include "host/DesktopHost.h"
 #include "net/AAdInfo.h"
 
@@ -170,4 +172,46 @@ TEST_F(DesktopHostTest, FeedBannerFollowsShowAndClose) {
     EXPECT_TRUE(desktop->feedShown());
     sdk->CloseFeedAd();
     EXPECT_FALSE(desktop->feedShown());
+}
+
+TEST_F(DesktopHostTest, OverlayButtonsAnswerAsThePlayerDoes) {
+    auto click = [&](const char* name) {
+        eng::Node* n = eng::App::Get().Root()->FindDeep(name);
+        ASSERT_NE(n, nullptr) << name;
+        ASSERT_TRUE(n->activeInHierarchy()) << name;
+        EXPECT_TRUE(n->GetComponent<eng::Button>()->Click()) << name;
+    };
+    int paid = 0;
+    sdk->PlayVideoAd(AdType::Normal, [&] { ++paid; });
+    // A view opened after the advert still sits below it.
+    eng::App::Get().Root()->CreateChild("ui_lateView");
+    frames(1);
+    EXPECT_EQ(eng::App::Get().Root()->children().back()->name, "DesktopHost");
+    EXPECT_NE(eng::App::Get().Root()->FindDeep("txtHostVideoTime")->GetComponent<eng::Text>()->text.find("3"),
+              std::string::npos);
+    click("btnHostVideoClose");  // too early
+    frames(1);
+    EXPECT_EQ(paid, 0);
+    EXPECT_FALSE(eng::App::Get().Root()->FindDeep("HostVideo")->activeSelf());
+
+    std::vector<std::string> codes;
+    sdk->WLogin([&](const std::string& c) { codes.push_back(c); });
+    click("btnHostWLoginAllow");
+    frames(1);
+    sdk->WLogin([&](const std::string& c) { codes.push_back(c); });
+    click("btnHostWLoginDeny");
+    frames(1);
+    EXPECT_EQ(codes, (std::vector<std::string>{desktop->config().wechatCode, ""}));
+
+    std::optional<bool> skip;
+    sdk->PlayFullScreenAd([&](bool s) { skip = s; });
+    click("btnHostFullScreenSkip");
+    frames(1);
+    EXPECT_EQ(skip, true);
+
+    sdk->ShowRecommendationList();
+    EXPECT_EQ(eng::App::Get().Root()->FindDeep("HostRecommend")->GetComponentsInChildren<eng::Text>().size(),
+              desktop->config().recommendations.size() + 2);  // title, rows, close label
+    click("btnHostRecommendClose");
+    EXPECT_FALSE(desktop->recommendationShown());
 }
