@@ -55,10 +55,9 @@ void RoundDigits(Decimal& d, int keep) {
             --i;
         }
         if (i < 0) {
-            d.digits.insert(d.digits.begin(), '1');
+            // 9...9 rounded up: every kept digit became 0, so the number is 10^exp10.
+            d.digits = "1";
             d.exp10 += 1;
-            d.digits.pop_back();
-            if (d.digits.empty()) d.digits = "1";
         } else {
             d.digits[i]++;
         }
