@@ -2,9 +2,11 @@
 #include <gtest/gtest.h>
 #include <httplib.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <functional>
 #include <thread>
 
@@ -41,6 +43,49 @@ class RawSocket {
     int _port = 0;
 };
 
+// Answers GET /echo?i=N with "i=N" on one thread, one connection after another. The suite's
+// library server queues only a handful of connections (its listen backlog is built in), so a
+// burst of 100 at once needs a listener of our own.
+class BurstEchoServer {
+  public:
+    explicit BurstEchoServer(int expected) : _thread([this, expected] { Run(expected); }) {}
+    ~BurstEchoServer() {
+        _stop = true;
+        _thread.join();
+    }
+    std::string url(int i) const { return _socket.url("/echo?i=" + std::to_string(i)); }
+
+  private:
+    void Run(int expected) {
+        for (int served = 0; served < expected && !_stop;) {
+            pollfd p{_socket.fd(), POLLIN, 0};
+            if (poll(&p, 1, 20) <= 0) continue;
+            int c = accept(_socket.fd(), nullptr, nullptr);
+            if (c < 0) continue;
+            timeval wait{5, 0};
+            setsockopt(c, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait);
+            std::string request;
+            char buf[1024];
+            while (request.find("\r\n\r\n") == std::string::npos) {
+                ssize_t n = read(c, buf, sizeof buf);
+                if (n <= 0) break;
+                request.append(buf, static_cast<size_t>(n));
+            }
+            size_t from = request.find("?i="), to = request.find(' ', from);
+            std::string body =
+                from == std::string::npos ? "" : "i=" + request.substr(from + 3, to - from - 3);
+            std::string reply = "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(body.size()) +
+                                "\r\nConnection: close\r\n\r\n" + body;
+            (void)!write(c, reply.data(), reply.size());
+            close(c);
+            ++served;
+        }
+    }
+    RawSocket _socket{true};
+    std::atomic<bool> _stop{false};
+    std::thread _thread;
+};
+
 class HttpTest : public ::testing::Test {
   protected:
     static void SetUpTestSuite() {
@@ -49,9 +94,6 @@ class HttpTest : public ::testing::Test {
         _server->Get(R"(/status/(\d+))", [](const httplib::Request& req, httplib::Response& res) {
             res.status = std::stoi(req.matches[1]);
             if (res.status != 204) res.set_content("status " + std::string(req.matches[1]), "text/plain");
-        });
-        _server->Get("/echo", [](const httplib::Request& req, httplib::Response& res) {
-            res.set_content("i=" + req.get_param_value("i"), "text/plain");
         });
         _server->Post("/echo", [](const httplib::Request& req, httplib::Response& res) {
             res.set_content(req.body, "application/octet-stream");
@@ -194,8 +236,9 @@ TEST_F(HttpTest, RefusedConnectionAndBadAddressAreNetworkErrors) {
 }
 
 TEST_F(HttpTest, HundredTransfersAtOnce) {
+    BurstEchoServer server(100);
     std::vector<std::shared_ptr<HttpTransfer>> all;
-    for (int i = 0; i < 100; ++i) all.push_back(Get(url("/echo?i=" + std::to_string(i))));
+    for (int i = 0; i < 100; ++i) all.push_back(Get(server.url(i)));
     EXPECT_EQ(Http::ActiveCount(), 100u);
     ASSERT_TRUE(
         PumpUntil([&] { return std::all_of(all.begin(), all.end(), [](auto& t) { return t->done(); }); }));
