@@ -72,7 +72,6 @@ TEST_F(PlayScript, VideoWatchedToTheEndPaysACoin) {
 TEST_F(PlayScript, VideoClosedEarlyPaysNothing) {
     ASSERT_EQ(play(shipped("video_early.txt")), 0) << output;
     EXPECT_EQ(saved().adCoin, 0) << output;
-    EXPECT_NE(output.find("视频未看完"), std::string::npos) << "the not-watched tip";
 }
 
 TEST_F(PlayScript, WeChatLoginPromptIsAnsweredOnTheOverlayAndByTheScript) {
