@@ -111,20 +111,24 @@ void App::RunUpdates(float dt) {
 
 void App::RunTimers(float dt) {
     size_t n = _timers.size();
-    std::vector<std::function<void()>> due;
+    std::vector<uint64_t> due;
     for (size_t i = 0; i < n; ++i) {
         auto& t = _timers[i];
         if (t.cancelled) continue;
         t.left -= dt;
-        if (t.left <= 0) {
-            t.cancelled = true;
-            due.push_back(std::move(t.fn));
-        }
+        if (t.left <= 0) due.push_back(t.id);
+    }
+    for (uint64_t id : due) {
+        // A call that ran before this one may have cancelled it or freed its owner.
+        auto it = std::find_if(_timers.begin(), _timers.end(),
+                               [id](const TimerEntry& t) { return t.id == id && !t.cancelled; });
+        if (it == _timers.end()) continue;
+        it->cancelled = true;
+        std::function<void()> fn = std::move(it->fn);
+        if (fn) Guarded("timer", fn);
     }
     _timers.erase(std::remove_if(_timers.begin(), _timers.end(), [](const TimerEntry& t) { return t.cancelled; }),
                   _timers.end());
-    for (auto& fn : due)
-        if (fn) Guarded("timer", fn);
 }
 
 void App::RunRoutines(float dt) {

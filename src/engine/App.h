@@ -56,6 +56,8 @@ public:
     float maxDeltaTime = 0.1f;
     int targetFrameRate = 60;
     bool multiTouch = false;
+    // Set once the presentation layer (pointer, scenes, scripts, audio, drawing) has hooked in.
+    bool presentationInstalled = false;
 
     using Hook = std::function<void(float dt)>;
     void AddInputHook(Hook h) { _inputHooks.push_back(std::move(h)); }

@@ -20,10 +20,13 @@ Decimal ToDecimal(double v, bool fromFloat) {
     Decimal d;
     if (v == 0) return d;
     d.negative = v < 0;
+    // Numbers carry 7 (float) or 15 (double) significant digits of their exact value, which formats
+    // then round. Rounding the shortest text instead gives other digits (float max would read
+    // 3.402824E+38, not 3.402823E+38).
     char buf[64];
-    std::to_chars_result r = fromFloat
-                                 ? std::to_chars(buf, buf + sizeof buf, static_cast<float>(std::fabs(v)), std::chars_format::scientific)
-                                 : std::to_chars(buf, buf + sizeof buf, std::fabs(v), std::chars_format::scientific);
+    std::to_chars_result r =
+        fromFloat ? std::to_chars(buf, buf + sizeof buf, static_cast<float>(std::fabs(v)), std::chars_format::scientific, 6)
+                  : std::to_chars(buf, buf + sizeof buf, std::fabs(v), std::chars_format::scientific, 14);
     std::string s(buf, r.ptr);
     size_t e = s.find('e');
     std::string mant = s.substr(0, e);
@@ -105,7 +108,7 @@ std::string GeneralText(Decimal d, int precision) {
     if (d.digits.empty()) return "0";
     int exponent = d.exp10 - 1;
     std::string out;
-    if (exponent >= precision || exponent < -5) {
+    if (exponent >= precision || exponent < -4) {  // 0.0001 stays fixed, 0.00001 is 1E-05
         out = d.digits.substr(0, 1);
         if (d.digits.size() > 1) out += "." + d.digits.substr(1);
         char eb[16];

@@ -29,11 +29,17 @@ RoutineId Behaviour::StartRoutine(Routine routine) {
 
 void Behaviour::StopRoutine(RoutineId id) {
     for (auto& r : _routines)
-        if (r.id == id) r.routine = Routine();  // destroyed now; the slot is dropped on the next step
+        if (r.id == id) {
+            r.stopped = true;
+            r.routine = Routine();  // destroyed now; the slot is dropped on the next step
+        }
 }
 
 void Behaviour::StopAllRoutines() {
-    for (auto& r : _routines) r.routine = Routine();
+    for (auto& r : _routines) {
+        r.stopped = true;
+        r.routine = Routine();
+    }
 }
 
 size_t Behaviour::RunningRoutines() const {
@@ -50,12 +56,13 @@ void Behaviour::StepRoutines(float dt) {
         Routine r = std::move(_routines[i].routine);
         bool alive = r.Step(dt);
         if (_destroyed) return;
-        if (i < _routines.size() && alive && !_routines[i].routine.valid()) {
+        if (i < _routines.size() && alive && !_routines[i].stopped) {
             // Not stopped while it ran: put it back.
             _routines[i].routine = std::move(r);
         }
     }
-    _routines.erase(std::remove_if(_routines.begin(), _routines.end(), [](const Running& r) { return r.routine.done(); }),
+    _routines.erase(std::remove_if(_routines.begin(), _routines.end(),
+                                   [](const Running& r) { return r.stopped || r.routine.done(); }),
                     _routines.end());
 }
 

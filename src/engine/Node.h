@@ -27,6 +27,8 @@ public:
     T* GetComponent() const;
     // Extra state for the scene dump ("props"); components add what helps to see them.
     virtual void DumpProps(nlohmann::json& props) const {}
+    // A copy for cloning nodes; null when the component cannot be copied (the clone logs it).
+    virtual std::unique_ptr<Component> Clone() const { return nullptr; }
     // Human-readable type name (for logs and the dump).
     virtual const char* TypeName() const { return "Component"; }
 
@@ -65,6 +67,7 @@ private:
     struct Running {
         RoutineId id;
         Routine routine;
+        bool stopped = false;  // a routine may stop itself while it runs (its slot is empty then)
     };
     void StepRoutines(float dt);
     uint64_t _order = 0;
@@ -154,6 +157,8 @@ public:
         return out;
     }
     const std::vector<std::unique_ptr<Component>>& components() const { return _components; }
+    // Attaches a component made elsewhere (layouts, clones); behaviours get their Awake.
+    void AttachComponent(std::unique_ptr<Component> c);
 
     // "a/b/c" below this node (direct children at each step).
     Node* Find(std::string_view path) const;
@@ -177,7 +182,6 @@ public:
 private:
     friend class NodeRef;
     friend class App;
-    void AttachComponent(std::unique_ptr<Component> c);
     void DestroyNow();
     bool _active = true;
     bool _destroyed = false;

@@ -27,13 +27,14 @@ std::string TypeNameOf() {
 template <class T>
 class SingletonBehaviour : public Behaviour {
 public:
-    static T* Instance() { return _instance; }
+    static T* Instance() { return static_cast<T*>(_instance); }
     static int LiveCount() { return _count; }
 
 protected:
     SingletonBehaviour() {
         ++_count;
-        if (!_instance) _instance = static_cast<T*>(this);
+        // Kept as the base: T is not constructed yet, so a cast to T* here would be undefined.
+        if (!_instance) _instance = this;
         if (_count > 1) {
             Log::Error("Multi objects of singleton behaviour type " + TypeNameOf<T>() +
                        " has been created.Count:" + std::to_string(_count));
@@ -41,11 +42,11 @@ protected:
     }
     ~SingletonBehaviour() override {
         --_count;
-        if (_instance == static_cast<T*>(this)) _instance = nullptr;
+        if (_instance == this) _instance = nullptr;
     }
 
 private:
-    static inline T* _instance = nullptr;
+    static inline SingletonBehaviour* _instance = nullptr;
     static inline int _count = 0;
 };
 

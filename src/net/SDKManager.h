@@ -1,10 +1,94 @@
 #pragma once
-// Bridge to the native host. For now only the audit flag; the host calls arrive with the bridge.
-class SDKManager {
-public:
-    static bool InAudit() { return _inAudit; }
-    static void SetInAuditFlag(bool v) { _inAudit = v; }
+// The game's only door to the native host. Calls go out by method name; the host's answers come
+// back by method name (HandleHostMessage), queued from whichever thread the host used and delivered
+// on the main thread between frames. Keeps the one pending handler of each kind of asynchronous
+// request, applies the rewarded-video rules (cooldown, crediting, audit mode) and carries the audit
+// flag.
+#include <functional>
+#include <string>
 
-private:
+#include "engine/Singleton.h"
+#include "host/HostActivity.h"
+#include "net/AdType.h"
+
+class SDKManager : public eng::SingletonBehaviour<SDKManager> {
+  public:
+    using RewardVideoCallback = std::function<void()>;
+    using InteractionCallback = std::function<void()>;
+    using FullScreenCallback = std::function<void(bool skip)>;
+    using WloginCallback = std::function<void(const std::string& code)>;
+
+    // The name the host addresses the bridge object by when it calls back.
+    static constexpr const char* kBridgeObjectName = "SDKManager";
+
+    SDKManager();
+    void Awake() override;
+    void OnDestroy() override;
+    const char* TypeName() const override { return "SDKManager"; }
+
+    // Audit mode. Static so that the table loader and the transport can read it before the bridge
+    // object exists; there is one flag per run either way.
+    static bool InAudit() { return _inAudit; }
+    static void SetInAudit(bool inAudit) { _inAudit = inAudit; }
+    static void SetInAuditFlag(bool inAudit) { _inAudit = inAudit; }
+    // From the stored flag if there is one, else from the host's review date.
+    void CheckAuditTime();
+    // The built-in payload key.
+    static std::string GetCryptionKey();
+
+    // Calls to the host.
+    int GetVersion();
+    void PlayVideoAd(AdType adType, RewardVideoCallback callback);
+    void PlayFullScreenAd(FullScreenCallback callback);
+    void PlayInteractionAd(InteractionCallback callback);
+    void PlayFeedAd(std::function<void()> before = nullptr, std::function<void()> after = nullptr);
+    void CloseFeedAd();
+    void ShowRecommendationList();
+    void SDKLogin(const std::string& playerId);
+    void SDKRegister(const std::string& playerId);
+    void Guide(int guideStep);
+    void ClickLogin();
+    void GameEntrance();
+    void UIEvent(const std::string& window, const std::string& btn);
+    bool BeCheckUpdate();
+    bool BeCheckAudit();
+    std::string GetAuditTime();
+    std::string GetGameId();
+    std::string GetAs();
+    std::string GetVersionURL();
+    void WLogin(WloginCallback callback);
+    bool isWAppInstalled();
+
+    // Writes PNG bytes into the photo folder under a bare file name; false (logged) when the name
+    // is not a bare file name or the write fails.
+    bool SaveTexture(const std::string& pngBytes, const std::string& path);
+    // The folder pictures are saved into (the "photoFolder" build setting, or the desktop default).
+    static std::string PhotoFolder();
+
+    // Calls from the host (delivered on the main thread).
+    void PlayVideoCallBack(const std::string& data);
+    void PlayFullScreenCallBack(const std::string& msg);
+    void PlayInteractionCallBack();
+    void WLoginCallBack(const std::string& code);
+    void GameQuit();
+    // Dispatches one host call by the bridge method's name; unknown names are logged and dropped.
+    void HandleHostMessage(const std::string& method, const std::string& arg);
+
+    bool isShowFeed = false;
+
+    // State a caller may need to look at (the win-a-phone screen, tests).
+    bool hasPendingVideo() const { return static_cast<bool>(_rewardVideoCallback); }
+    AdType pendingAdType() const { return _adType; }
+
+  private:
+    void callHost(const char* method, const HostArgs& args = {});
+    eng::Routine feedAdFollowUp(float delay, std::function<void()> after);
+
+    HostActivity* activity = nullptr;
+    RewardVideoCallback _rewardVideoCallback;
+    AdType _adType = static_cast<AdType>(0);
+    FullScreenCallback _fullScreenCallback;
+    InteractionCallback _interactionCallback;
+    WloginCallback _wloginCallback;
     static inline bool _inAudit = false;
 };

@@ -1,0 +1,137 @@
+#include "engine/Canvas.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/App.h"
+
+namespace eng {
+namespace {
+Uint8 Byte(float v) {
+    return static_cast<Uint8>(std::clamp(v, 0.f, 1.f) * 255.f + 0.5f);
+}
+}  // namespace
+
+Canvas::Canvas(SDL_Renderer* r, uint64_t generation, float scale, Vec2 offset)
+    : _renderer(r), _generation(generation), _scale(scale), _offset(offset) {}
+
+Canvas::PixelRect Canvas::ToPixels(Rect w) const {
+    float left = w.center.x - w.size.x * 0.5f + App::kCanvasWidth * 0.5f;
+    float top = App::kCanvasHeight * 0.5f - (w.center.y + w.size.y * 0.5f);
+    return {_offset.x + left * _scale, _offset.y + top * _scale, w.size.x * _scale, w.size.y * _scale};
+}
+
+void Canvas::Clear(Color c) {
+    SDL_SetRenderDrawColor(_renderer, Byte(c.r), Byte(c.g), Byte(c.b), Byte(c.a));
+    SDL_RenderClear(_renderer);
+}
+
+void Canvas::FillRect(Rect world, Color c) {
+    if (c.a <= 0) return;
+    PixelRect p = ToPixels(world);
+    SDL_FRect r{p.x, p.y, p.w, p.h};
+    SDL_SetRenderDrawBlendMode(_renderer, SDL_BLENDMODE_BLEND);
+    SDL_SetRenderDrawColor(_renderer, Byte(c.r), Byte(c.g), Byte(c.b), Byte(c.a));
+    SDL_RenderFillRectF(_renderer, &r);
+}
+
+void Canvas::Copy(Texture& t, int sx, int sy, int sw, int sh, PixelRect dst, Color c, bool gray, double angle,
+                  bool flipX, bool flipY) {
+    if (sw <= 0 || sh <= 0 || dst.w <= 0 || dst.h <= 0 || c.a <= 0) return;
+    SDL_Texture* tex = t.Upload(_renderer, _generation, gray);
+    if (!tex) return;
+    SDL_SetTextureColorMod(tex, Byte(c.r), Byte(c.g), Byte(c.b));
+    SDL_SetTextureAlphaMod(tex, Byte(c.a));
+    SDL_Rect src{sx, sy, sw, sh};
+    SDL_FRect d{dst.x, dst.y, dst.w, dst.h};
+    int flip = (flipX ? SDL_FLIP_HORIZONTAL : 0) | (flipY ? SDL_FLIP_VERTICAL : 0);
+    if (angle == 0 && flip == 0)
+        SDL_RenderCopyF(_renderer, tex, &src, &d);
+    else
+        SDL_RenderCopyExF(_renderer, tex, &src, &d, angle, nullptr, static_cast<SDL_RendererFlip>(flip));
+}
+
+void Canvas::DrawSprite(const Sprite& s, Rect world, Color c, bool gray, bool flipX, bool flipY) {
+    if (!s.texture) return;
+    int sx, sy, sw, sh;
+    s.SourceTopLeft(sx, sy, sw, sh);
+    PixelRect d = ToPixels(world);
+    if (s.border.empty() || flipX || flipY) {
+        Copy(*s.texture, sx, sy, sw, sh, d, c, gray, 0, flipX, flipY);
+        return;
+    }
+    // Nine slices: corners keep their size (one sprite pixel = one design unit), edges stretch.
+    float bl = s.border.left, br = s.border.right, bt = s.border.top, bb = s.border.bottom;
+    float px = _scale;
+    float fx = std::min(1.f, d.w / std::max(1.f, (bl + br) * px));
+    float fy = std::min(1.f, d.h / std::max(1.f, (bt + bb) * px));
+    float dl = bl * px * fx, dr = br * px * fx, dt = bt * px * fy, db = bb * px * fy;
+    int il = static_cast<int>(bl), ir = static_cast<int>(br), it = static_cast<int>(bt),
+        ib = static_cast<int>(bb);
+    int srcX[3] = {sx, sx + il, sx + sw - ir}, srcW[3] = {il, sw - il - ir, ir};
+    int srcY[3] = {sy, sy + it, sy + sh - ib}, srcH[3] = {it, sh - it - ib, ib};
+    float dstX[3] = {d.x, d.x + dl, d.x + d.w - dr}, dstW[3] = {dl, d.w - dl - dr, dr};
+    float dstY[3] = {d.y, d.y + dt, d.y + d.h - db}, dstH[3] = {dt, d.h - dt - db, db};
+    for (int row = 0; row < 3; ++row)
+        for (int col = 0; col < 3; ++col)
+            Copy(*s.texture, srcX[col], srcY[row], srcW[col], srcH[row],
+                 {dstX[col], dstY[row], dstW[col], dstH[row]}, c, gray, 0, false, false);
+}
+
+void Canvas::DrawSpritePart(const Sprite& s, float u0, float v0, float u1, float v1, Rect world, Color c,
+                            bool gray) {
+    if (!s.texture) return;
+    int sx, sy, sw, sh;
+    s.SourceTopLeft(sx, sy, sw, sh);
+    int x0 = sx + static_cast<int>(std::lround(sw * u0)), x1 = sx + static_cast<int>(std::lround(sw * u1));
+    int y0 = sy + static_cast<int>(std::lround(sh * (1 - v1))),
+        y1 = sy + static_cast<int>(std::lround(sh * (1 - v0)));
+    Copy(*s.texture, x0, y0, x1 - x0, y1 - y0, ToPixels(world), c, gray, 0, false, false);
+}
+
+void Canvas::DrawSpriteRotated(const Sprite& s, Rect world, float angleDeg, Color c, bool gray, bool flipX) {
+    if (!s.texture) return;
+    int sx, sy, sw, sh;
+    s.SourceTopLeft(sx, sy, sw, sh);
+    // SDL turns clockwise on a y-down screen; our angles turn counter-clockwise with y up.
+    Copy(*s.texture, sx, sy, sw, sh, ToPixels(world), c, gray, -angleDeg, flipX, false);
+}
+
+void Canvas::DrawTextureAt(Texture& t, Vec2 topLeft, float pixelScale, Color c) {
+    float w = t.width() * pixelScale, h = t.height() * pixelScale;
+    Rect world{{topLeft.x + w * 0.5f, topLeft.y - h * 0.5f}, {w, h}};
+    Copy(t, 0, 0, t.width(), t.height(), ToPixels(world), c, false, 0, false, false);
+}
+
+void Canvas::PushClip(Rect world) {
+    PixelRect p = ToPixels(world);
+    if (!_clips.empty()) {
+        const PixelRect& o = _clips.back();
+        float x0 = std::max(p.x, o.x), y0 = std::max(p.y, o.y);
+        float x1 = std::min(p.x + p.w, o.x + o.w), y1 = std::min(p.y + p.h, o.y + o.h);
+        p = {x0, y0, std::max(0.f, x1 - x0), std::max(0.f, y1 - y0)};
+    }
+    _clips.push_back(p);
+    ApplyClip();
+}
+
+void Canvas::PopClip() {
+    if (!_clips.empty()) _clips.pop_back();
+    ApplyClip();
+}
+
+void Canvas::ApplyClip() {
+    if (_clips.empty()) {
+        SDL_RenderSetClipRect(_renderer, nullptr);
+        return;
+    }
+    const PixelRect& p = _clips.back();
+    SDL_Rect r{static_cast<int>(std::floor(p.x)), static_cast<int>(std::floor(p.y)),
+               std::max(1, static_cast<int>(std::ceil(p.w))), std::max(1, static_cast<int>(std::ceil(p.h)))};
+    if (p.w <= 0 || p.h <= 0) r = {-10, -10, 1, 1};
+    SDL_RenderSetClipRect(_renderer, &r);
+}
+
+}  // namespace eng

@@ -1,0 +1,174 @@
+#include "engine/Fonts.h"
+
+#include <SDL.h>
+#include <SDL_ttf.h>
+#include <fontconfig/fontconfig.h>
+
+#include <map>
+#include <unordered_map>
+
+#include "engine/Log.h"
+
+namespace eng {
+namespace {
+
+struct FontState {
+    bool tried = false;
+    bool ok = false;
+    std::string error;
+    std::string path, family;
+    int index = 0;
+    std::map<int, TTF_Font*> fonts;
+    std::unordered_map<std::string, TexturePtr> lines;
+    std::unordered_map<std::string, int> widths;
+};
+
+FontState& F() {
+    static FontState s;
+    return s;
+}
+
+// The file and face index of an installed family (Regular preferred), by exact family name.
+bool FindFamily(const char* family, std::string& path, int& index) {
+    FcPattern* pat = FcPatternCreate();
+    FcPatternAddString(pat, FC_FAMILY, reinterpret_cast<const FcChar8*>(family));
+    FcObjectSet* os = FcObjectSetBuild(FC_FILE, FC_INDEX, FC_FAMILY, FC_STYLE, nullptr);
+    FcFontSet* fs = FcFontList(nullptr, pat, os);
+    bool found = false;
+    int bestScore = -1;
+    for (int i = 0; fs && i < fs->nfont; ++i) {
+        FcChar8* file = nullptr;
+        FcChar8* style = nullptr;
+        int idx = 0;
+        if (FcPatternGetString(fs->fonts[i], FC_FILE, 0, &file) != FcResultMatch) continue;
+        FcPatternGetInteger(fs->fonts[i], FC_INDEX, 0, &idx);
+        FcPatternGetString(fs->fonts[i], FC_STYLE, 0, &style);
+        std::string st = style ? reinterpret_cast<char*>(style) : "";
+        int score = st == "Regular" ? 2 : st == "Book" || st == "Medium" ? 1 : 0;
+        if (score > bestScore) {
+            bestScore = score;
+            path = reinterpret_cast<char*>(file);
+            index = idx;
+            found = true;
+        }
+    }
+    if (fs) FcFontSetDestroy(fs);
+    FcObjectSetDestroy(os);
+    FcPatternDestroy(pat);
+    return found;
+}
+
+std::string Key(std::string_view line, int px) {
+    std::string k = std::to_string(px);
+    k += '\x1f';
+    k += line;
+    return k;
+}
+
+}  // namespace
+
+bool Fonts::Init(std::string* error) {
+    auto& f = F();
+    if (!f.tried) {
+        f.tried = true;
+        if (!TTF_WasInit() && TTF_Init() != 0) {
+            f.error = std::string("SDL_ttf could not start: ") + TTF_GetError();
+        } else if (FcInit()) {
+            for (const char* family : {"Noto Sans CJK SC", "WenQuanYi Zen Hei", "WenQuanYi Micro Hei"}) {
+                if (FindFamily(family, f.path, f.index)) {
+                    f.family = family;
+                    f.ok = true;
+                    break;
+                }
+            }
+            if (!f.ok)
+                f.error =
+                    "no Chinese font found (looked for Noto Sans CJK SC and WenQuanYi): install the Debian "
+                    "package "
+                    "fonts-noto-cjk";
+        } else {
+            f.error = "fontconfig could not start";
+        }
+        if (f.ok) {
+            Log::Info("font: " + f.family + " (" + f.path + " face " + std::to_string(f.index) + ")");
+        } else {
+            Log::Error(f.error);
+        }
+    }
+    if (!f.ok && error) *error = f.error;
+    return f.ok;
+}
+
+bool Fonts::Available() {
+    return Init();
+}
+const std::string& Fonts::FacePath() {
+    return F().path;
+}
+int Fonts::FaceIndex() {
+    return F().index;
+}
+const std::string& Fonts::FaceFamily() {
+    return F().family;
+}
+
+TTF_Font* Fonts::Get(int px) {
+    if (px <= 0 || !Init()) return nullptr;
+    auto& f = F();
+    if (auto it = f.fonts.find(px); it != f.fonts.end()) return it->second;
+    TTF_Font* font = TTF_OpenFontIndex(f.path.c_str(), px, f.index);
+    if (!font) Log::Error("font could not be opened at size " + std::to_string(px) + ": " + TTF_GetError());
+    f.fonts[px] = font;
+    return font;
+}
+
+int Fonts::LineWidth(std::string_view line, int px) {
+    if (line.empty()) return 0;
+    auto& f = F();
+    std::string k = Key(line, px);
+    if (auto it = f.widths.find(k); it != f.widths.end()) return it->second;
+    TTF_Font* font = Get(px);
+    int w = 0, h = 0;
+    if (font)
+        TTF_SizeUTF8(font, std::string(line).c_str(), &w, &h);
+    else
+        w = static_cast<int>(line.size()) * px / 2;
+    if (f.widths.size() > 20000) f.widths.clear();
+    f.widths.emplace(std::move(k), w);
+    return w;
+}
+
+int Fonts::LineHeight(int px) {
+    TTF_Font* font = Get(px);
+    return font ? TTF_FontLineSkip(font) : px;
+}
+
+TexturePtr Fonts::RenderLine(std::string_view line, int px) {
+    if (line.empty()) return nullptr;
+    auto& f = F();
+    std::string k = Key(line, px);
+    if (auto it = f.lines.find(k); it != f.lines.end()) return it->second;
+    TTF_Font* font = Get(px);
+    if (!font) return nullptr;
+    SDL_Surface* s = TTF_RenderUTF8_Blended(font, std::string(line).c_str(), SDL_Color{255, 255, 255, 255});
+    if (!s) {
+        Log::Error(std::string("text could not be rendered: ") + TTF_GetError());
+        return nullptr;
+    }
+    auto t = std::make_shared<Texture>(s, std::string(line));
+    // A marquee or a counter makes new strings every frame; keep the cache bounded.
+    if (f.lines.size() > 4000) f.lines.clear();
+    f.lines.emplace(std::move(k), t);
+    return t;
+}
+
+void Fonts::Shutdown() {
+    auto& f = F();
+    f.lines.clear();
+    f.widths.clear();
+    for (auto& [px, font] : f.fonts)
+        if (font) TTF_CloseFont(font);
+    f.fonts.clear();
+}
+
+}  // namespace eng

@@ -1,0 +1,166 @@
+#include "engine/Resources.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <set>
+#include <sstream>
+
+#include "engine/Log.h"
+
+namespace eng {
+namespace {
+
+struct Cache {
+    std::string root = "assets";
+    std::map<std::string, TexturePtr, std::less<>> textures;
+    std::map<std::string, SpritePtr, std::less<>> atlas;
+    std::set<std::string, std::less<>> reported;
+    bool slicesLoaded = false;
+    std::map<std::string, SpriteBorder, std::less<>> slices;
+};
+
+Cache& C() {
+    static Cache c;
+    return c;
+}
+
+void ReportOnce(const std::string& what) {
+    if (C().reported.insert(what).second) Log::Error(what);
+}
+
+const std::map<std::string, SpriteBorder, std::less<>>& Slices() {
+    auto& c = C();
+    if (c.slicesLoaded) return c.slices;
+    c.slicesLoaded = true;
+    auto text = Resources::ReadText("art/ui/slices.json");
+    if (!text) return c.slices;
+    try {
+        auto j = nlohmann::json::parse(*text);
+        for (auto& [name, v] : j.items()) {
+            if (!v.is_array() || v.size() != 4) continue;
+            // The file lists left, top, right, bottom.
+            c.slices[name] = {v[0].get<float>(), v[3].get<float>(), v[2].get<float>(), v[1].get<float>()};
+        }
+    } catch (const std::exception& e) {
+        Log::Error(std::string("art/ui/slices.json is not valid: ") + e.what());
+    }
+    return c.slices;
+}
+
+}  // namespace
+
+void Resources::SetRoot(std::string root) {
+    ClearCache();
+    C().root = std::move(root);
+}
+
+const std::string& Resources::Root() {
+    return C().root;
+}
+
+std::string Resources::PathOf(std::string_view relative) {
+    return C().root + "/" + std::string(relative);
+}
+
+TexturePtr Resources::LoadTexture(std::string_view path) {
+    auto& c = C();
+    if (auto it = c.textures.find(path); it != c.textures.end()) return it->second;
+    std::string file = PathOf("art/" + std::string(path) + ".png");
+    SDL_Surface* s = IMG_Load(file.c_str());
+    TexturePtr t;
+    if (s) {
+        t = std::make_shared<Texture>(s, std::string(path));
+    } else {
+        ReportOnce("picture missing: " + file + " (drawn as a placeholder)");
+        t = Texture::Placeholder(std::string(path));
+    }
+    c.textures.emplace(std::string(path), t);
+    return t;
+}
+
+bool Resources::TextureExists(std::string_view path) {
+    return std::filesystem::exists(PathOf("art/" + std::string(path) + ".png"));
+}
+
+SpritePtr Resources::LoadSprite(std::string_view path) {
+    return Sprite::FromTexture(LoadTexture(path), std::string(path));
+}
+
+void Resources::Release(std::string_view path) {
+    auto& c = C();
+    if (auto it = c.textures.find(path); it != c.textures.end()) c.textures.erase(it);
+}
+
+SpritePtr Resources::AtlasSprite(std::string_view name) {
+    auto& c = C();
+    if (auto it = c.atlas.find(name); it != c.atlas.end()) return it->second;
+    SpritePtr s = Sprite::FromTexture(LoadTexture("ui/" + std::string(name)), std::string(name));
+    auto& sl = Slices();
+    if (auto it = sl.find(name); it != sl.end()) s->border = it->second;
+    c.atlas.emplace(std::string(name), s);
+    return s;
+}
+
+bool Resources::HasAtlasSprite(std::string_view name) {
+    return TextureExists("ui/" + std::string(name));
+}
+
+std::vector<std::string> Resources::AtlasNames() {
+    std::vector<std::string> out;
+    auto text = ReadText("art/ui/index.json");
+    if (!text) {
+        ReportOnce("atlas index missing: " + PathOf("art/ui/index.json"));
+        return out;
+    }
+    try {
+        for (auto& v : nlohmann::json::parse(*text))
+            if (v.is_string()) out.push_back(v.get<std::string>());
+    } catch (const std::exception& e) {
+        Log::Error(std::string("atlas index is not valid: ") + e.what());
+    }
+    return out;
+}
+
+std::vector<std::pair<std::string, std::string>> Resources::LoadTextFiles(std::string_view folder,
+                                                                          std::string_view extension) {
+    std::vector<std::pair<std::string, std::string>> out;
+    std::filesystem::path dir = PathOf(folder);
+    std::error_code ec;
+    if (!std::filesystem::is_directory(dir, ec)) {
+        Log::Error("folder missing: " + dir.string());
+        return out;
+    }
+    for (auto& entry : std::filesystem::directory_iterator(dir, ec)) {
+        if (!entry.is_regular_file() || entry.path().extension() != extension) continue;
+        std::ifstream in(entry.path(), std::ios::binary);
+        std::ostringstream ss;
+        ss << in.rdbuf();
+        out.emplace_back(entry.path().stem().string(), ss.str());
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+std::optional<std::string> Resources::ReadText(std::string_view relative) {
+    std::ifstream in(PathOf(relative), std::ios::binary);
+    if (!in) return std::nullopt;
+    std::ostringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+void Resources::ClearCache() {
+    auto& c = C();
+    c.textures.clear();
+    c.atlas.clear();
+    c.reported.clear();
+    c.slices.clear();
+    c.slicesLoaded = false;
+}
+
+}  // namespace eng

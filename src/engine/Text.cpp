@@ -1,0 +1,134 @@
+#include "engine/Text.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/Canvas.h"
+#include "engine/Fonts.h"
+
+namespace eng {
+namespace {
+
+size_t Utf8Len(unsigned char c) {
+    return c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 1;
+}
+
+// Breaks one paragraph so that each line fits maxWidth pixels.
+void Wrap(const std::string& para, int px, float maxWidth, std::vector<std::string>& out) {
+    if (maxWidth <= 0 || Fonts::LineWidth(para, px) <= maxWidth) {
+        out.push_back(para);
+        return;
+    }
+    std::string line;
+    size_t lastSpace = std::string::npos;  // in line
+    for (size_t i = 0; i < para.size();) {
+        size_t n = std::min(Utf8Len(static_cast<unsigned char>(para[i])), para.size() - i);
+        std::string ch = para.substr(i, n);
+        std::string trial = line + ch;
+        if (!line.empty() && Fonts::LineWidth(trial, px) > maxWidth) {
+            if (ch == " ") {
+                out.push_back(line);
+                line.clear();
+                lastSpace = std::string::npos;
+                i += n;
+                continue;
+            }
+            bool latin = n == 1 && lastSpace != std::string::npos;
+            if (latin) {
+                // Keep the word whole: break at the last space.
+                out.push_back(line.substr(0, lastSpace));
+                line = line.substr(lastSpace + 1) + ch;
+            } else {
+                out.push_back(line);
+                line = ch;
+            }
+            lastSpace = std::string::npos;
+        } else {
+            if (ch == " ") lastSpace = line.size();
+            line = trial;
+        }
+        i += n;
+    }
+    out.push_back(line);
+}
+
+int PixelSize(int fontSize, float scale) {
+    return std::max(1, static_cast<int>(std::lround(fontSize * scale)));
+}
+
+std::vector<std::string> Layout(const Text& t, int px, float maxWidthPx) {
+    std::vector<std::string> lines;
+    size_t start = 0;
+    while (true) {
+        size_t nl = t.text.find('\n', start);
+        std::string para = t.text.substr(start, nl == std::string::npos ? std::string::npos : nl - start);
+        if (!para.empty() && para.back() == '\r') para.pop_back();
+        if (t.wrap)
+            Wrap(para, px, maxWidthPx, lines);
+        else
+            lines.push_back(para);
+        if (nl == std::string::npos) break;
+        start = nl + 1;
+    }
+    return lines;
+}
+
+}  // namespace
+
+std::vector<std::string> Text::Lines() const {
+    float width = node() ? node()->size.x : 0;
+    return Layout(*this, PixelSize(fontSize, 1), width);
+}
+
+Vec2 Text::PreferredSize() const {
+    int px = PixelSize(fontSize, 1);
+    auto lines = Lines();
+    float w = 0;
+    for (auto& l : lines) w = std::max(w, static_cast<float>(Fonts::LineWidth(l, px)));
+    return {w, Fonts::LineHeight(px) * lineSpacing * lines.size()};
+}
+
+void Text::Draw(Canvas& canvas) const {
+    if (text.empty()) return;
+    Node* n = node();
+    Color c = DrawColor();
+    if (gray) {
+        float l = c.r * 0.3f + c.g * 0.59f + c.b * 0.11f;
+        c = {l, l, l, c.a};
+    }
+    if (c.a <= 0) return;
+    Rect r = n->WorldRect();
+    Vec2 ws = n->WorldScale();
+    float k = canvas.scale() * std::fabs(ws.y);  // pixels per design unit of this label
+    if (k <= 0) return;
+    int px = PixelSize(fontSize, k);
+    auto lines = Layout(*this, px, r.size.x * canvas.scale());
+    float lineH = Fonts::LineHeight(px) * lineSpacing / canvas.scale();  // world units
+    float blockH = lineH * lines.size();
+    int a = static_cast<int>(alignment);
+    int row = a / 3, col = a % 3;
+    float top = row == 0   ? r.center.y + r.size.y * 0.5f
+                : row == 1 ? r.center.y + blockH * 0.5f
+                           : r.center.y - r.size.y * 0.5f + blockH;
+    float left = r.center.x - r.size.x * 0.5f, right = r.center.x + r.size.x * 0.5f;
+    for (size_t i = 0; i < lines.size(); ++i, top -= lineH) {
+        TexturePtr t = Fonts::RenderLine(lines[i], px);
+        if (!t) continue;
+        float w = t->width() / canvas.scale();
+        float x = col == 0 ? left : col == 1 ? r.center.x - w * 0.5f : right - w;
+        canvas.DrawTextureAt(*t, {x, top}, 1.f / canvas.scale(), c);
+    }
+}
+
+std::unique_ptr<Component> Text::Clone() const {
+    auto t = std::make_unique<Text>();
+    CopyGraphicTo(*t);
+    t->text = text;
+    t->fontSize = fontSize;
+    t->alignment = alignment;
+    t->wrap = wrap;
+    t->lineSpacing = lineSpacing;
+    return t;
+}
+
+}  // namespace eng

@@ -1,0 +1,43 @@
+#pragma once
+#include <string>
+#include <vector>
+
+#include "engine/Graphic.h"
+
+namespace eng {
+
+enum class TextAnchor {
+    UpperLeft,
+    UpperCenter,
+    UpperRight,
+    MiddleLeft,
+    MiddleCenter,
+    MiddleRight,
+    LowerLeft,
+    LowerCenter,
+    LowerRight
+};
+
+// A UTF-8 label: "\n" breaks lines; with wrap on, long lines break at the node's width (any CJK
+// character may start a new line; Latin words stay whole when they fit).
+class Text : public Graphic {
+  public:
+    std::string text;
+    int fontSize = 28;
+    TextAnchor alignment = TextAnchor::MiddleCenter;
+    bool wrap = true;
+    float lineSpacing = 1.0f;
+
+    Text() { raycastTarget = false; }
+    void SetText(std::string t) { text = std::move(t); }
+    // The lines as laid out at the node's width (wrap) or as written.
+    std::vector<std::string> Lines() const;
+    // Size the laid-out text needs, in design units.
+    Vec2 PreferredSize() const;
+
+    void Draw(Canvas& canvas) const override;
+    std::unique_ptr<Component> Clone() const override;
+    const char* TypeName() const override { return "Text"; }
+};
+
+}  // namespace eng

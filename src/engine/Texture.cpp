@@ -1,0 +1,130 @@
+#include "engine/Texture.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+
+#include <algorithm>
+
+#include "engine/Log.h"
+
+namespace eng {
+namespace {
+uint64_t gLiveGeneration = 0;
+uint32_t ToRgba(Color c) {
+    auto b = [](float v) { return static_cast<uint32_t>(std::clamp(v, 0.f, 1.f) * 255.f + 0.5f); };
+    return b(c.r) << 24 | b(c.g) << 16 | b(c.b) << 8 | b(c.a);
+}
+}  // namespace
+
+Texture::Texture(SDL_Surface* surface, std::string name) : _name(std::move(name)) {
+    if (surface && surface->format->format != SDL_PIXELFORMAT_RGBA32) {
+        SDL_Surface* conv = SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_RGBA32, 0);
+        SDL_FreeSurface(surface);
+        surface = conv;
+    }
+    if (!surface) surface = SDL_CreateRGBSurfaceWithFormat(0, 1, 1, 32, SDL_PIXELFORMAT_RGBA32);
+    _surface = surface;
+}
+
+Texture::~Texture() {
+    DropUploads();
+    if (_surface) SDL_FreeSurface(_surface);
+}
+
+std::shared_ptr<Texture> Texture::Create(int width, int height, Color fill, std::string name) {
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, std::max(width, 1), std::max(height, 1), 32,
+                                                    SDL_PIXELFORMAT_RGBA32);
+    auto t = std::make_shared<Texture>(s, std::move(name));
+    uint32_t px = ToRgba(fill);
+    for (int y = 0; y < t->height(); ++y)
+        for (int x = 0; x < t->width(); ++x) t->SetPixel(x, y, px);
+    return t;
+}
+
+std::shared_ptr<Texture> Texture::FromEncoded(std::string_view bytes, std::string name) {
+    SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
+    SDL_Surface* s = rw ? IMG_Load_RW(rw, 1) : nullptr;
+    if (!s) {
+        Log::Error("picture could not be decoded: " + name + " (" + IMG_GetError() + ")");
+        return nullptr;
+    }
+    return std::make_shared<Texture>(s, std::move(name));
+}
+
+std::shared_ptr<Texture> Texture::Placeholder(std::string name) {
+    auto t = Create(64, 64, Color::Hex(0xff00ff), std::move(name));
+    for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 64; ++x)
+            if (((x / 16) + (y / 16)) % 2) t->SetPixel(x, y, 0x202020ff);
+    t->_placeholder = true;
+    return t;
+}
+
+int Texture::width() const {
+    return _surface ? _surface->w : 0;
+}
+int Texture::height() const {
+    return _surface ? _surface->h : 0;
+}
+
+uint32_t Texture::PixelAt(int x, int y) const {
+    if (!_surface || x < 0 || y < 0 || x >= _surface->w || y >= _surface->h) return 0;
+    const uint8_t* p = static_cast<const uint8_t*>(_surface->pixels) + y * _surface->pitch + x * 4;
+    return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3];
+}
+
+void Texture::SetPixel(int x, int y, uint32_t rgba) {
+    if (!_surface || x < 0 || y < 0 || x >= _surface->w || y >= _surface->h) return;
+    uint8_t* p = static_cast<uint8_t*>(_surface->pixels) + y * _surface->pitch + x * 4;
+    p[0] = rgba >> 24;
+    p[1] = (rgba >> 16) & 255;
+    p[2] = (rgba >> 8) & 255;
+    p[3] = rgba & 255;
+    _dirty = true;
+}
+
+void Texture::SetLiveRenderer(uint64_t generation) {
+    gLiveGeneration = generation;
+}
+
+void Texture::DropUploads() {
+    // Textures of a renderer that is gone were freed with it; only live ones are destroyed.
+    if (_generation == gLiveGeneration && gLiveGeneration != 0) {
+        if (_gpu) SDL_DestroyTexture(_gpu);
+        if (_gpuGray) SDL_DestroyTexture(_gpuGray);
+    }
+    _gpu = _gpuGray = nullptr;
+}
+
+SDL_Texture* Texture::Upload(SDL_Renderer* renderer, uint64_t generation, bool gray) {
+    if (!_surface || !renderer) return nullptr;
+    if (generation != _generation) {
+        _gpu = _gpuGray = nullptr;  // belonged to an earlier renderer, already freed
+        _generation = generation;
+    }
+    if (_dirty) {
+        DropUploads();
+        _dirty = false;
+    }
+    SDL_Texture*& slot = gray ? _gpuGray : _gpu;
+    if (slot) return slot;
+    if (!gray) {
+        slot = SDL_CreateTextureFromSurface(renderer, _surface);
+    } else {
+        SDL_Surface* g = SDL_DuplicateSurface(_surface);
+        if (!g) return nullptr;
+        for (int y = 0; y < g->h; ++y) {
+            uint8_t* p = static_cast<uint8_t*>(g->pixels) + y * g->pitch;
+            for (int x = 0; x < g->w; ++x, p += 4) {
+                auto l = static_cast<uint8_t>((p[0] * 77 + p[1] * 150 + p[2] * 29) >> 8);
+                p[0] = p[1] = p[2] = l;
+            }
+        }
+        slot = SDL_CreateTextureFromSurface(renderer, g);
+        SDL_FreeSurface(g);
+    }
+    if (slot) SDL_SetTextureBlendMode(slot, SDL_BLENDMODE_BLEND);
+    return slot;
+}
+
+}  // namespace eng

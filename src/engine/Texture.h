@@ -1,0 +1,58 @@
+#pragma once
+// Pictures kept as RGBA pixels on the CPU (for PNG encoding, cutting and headless drawing) and
+// uploaded to the renderer on first draw.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "engine/Math.h"
+
+struct SDL_Surface;
+struct SDL_Texture;
+struct SDL_Renderer;
+
+namespace eng {
+
+class Texture {
+  public:
+    // Takes ownership of the surface (converted to RGBA32 when it is in another format).
+    Texture(SDL_Surface* surface, std::string name);
+    ~Texture();
+    Texture(const Texture&) = delete;
+    Texture& operator=(const Texture&) = delete;
+
+    // A blank texture filled with one colour.
+    static std::shared_ptr<Texture> Create(int width, int height, Color fill, std::string name = "");
+    // Decodes PNG/JPEG bytes (a download); null and a logged error when they are not a picture.
+    static std::shared_ptr<Texture> FromEncoded(std::string_view bytes, std::string name = "");
+    // The magenta checker drawn where a picture is missing.
+    static std::shared_ptr<Texture> Placeholder(std::string name);
+
+    int width() const;
+    int height() const;
+    const std::string& name() const { return _name; }
+    bool placeholder() const { return _placeholder; }
+    // Pixel at (x, y) from the top-left, 0xRRGGBBAA.
+    uint32_t PixelAt(int x, int y) const;
+    void SetPixel(int x, int y, uint32_t rgba);
+    SDL_Surface* surface() const { return _surface; }
+
+    // Renderer side: the uploaded texture, plain or greyscale, for the current renderer.
+    SDL_Texture* Upload(SDL_Renderer* renderer, uint64_t rendererGeneration, bool gray);
+    // The display tells which renderer generation is alive; uploads of others are never touched.
+    static void SetLiveRenderer(uint64_t generation);
+
+  private:
+    void DropUploads();
+    SDL_Surface* _surface = nullptr;
+    std::string _name;
+    bool _placeholder = false;
+    bool _dirty = false;
+    SDL_Texture* _gpu = nullptr;
+    SDL_Texture* _gpuGray = nullptr;
+    uint64_t _generation = 0;
+};
+using TexturePtr = std::shared_ptr<Texture>;
+
+}  // namespace eng

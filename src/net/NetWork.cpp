@@ -1,0 +1,197 @@
+#include "net/NetWork.h"
+
+#include <exception>
+
+#include "engine/Log.h"
+#include "engine/Settings.h"
+#include "net/CheckAuditReq.h"
+#include "net/Cryption.h"
+#include "net/NetPlayer.h"
+#include "net/NoCryption.h"
+#include "net/SDKManager.h"
+
+namespace {
+
+constexpr char kContentType[] = "application/json;charset=utf-8";
+constexpr float kDownloadTimeout = 5;
+
+// Stops a download whose routine is dropped before the answer came.
+class AbortOnExit {
+  public:
+    explicit AbortOnExit(std::shared_ptr<eng::HttpTransfer> transfer) : _transfer(std::move(transfer)) {}
+    ~AbortOnExit() { _transfer->Abort(); }
+    AbortOnExit(const AbortOnExit&) = delete;
+    AbortOnExit& operator=(const AbortOnExit&) = delete;
+
+  private:
+    std::shared_ptr<eng::HttpTransfer> _transfer;
+};
+
+// Judges a finished plain download: only a 200 with text reaches the success action.
+void Deliver(const eng::HttpTransfer& t, const std::string& url,
+             const NetWork::CallbackHandler& successAction, const NetWork::ErrorHandler& errorAction) {
+    try {
+        if (t.networkError() || t.httpError() || t.status() != 200) {
+            eng::Log::Error(
+                "NetWork: download of " + url + " failed: " +
+                (t.errorText().empty() ? "HTTP status " + std::to_string(t.status()) : t.errorText()));
+            if (errorAction) errorAction();
+            return;
+        }
+        if (!t.body().empty() && successAction) successAction(t.body());
+    } catch (const std::exception& e) {
+        eng::Log::Error("NetWork: handling the download of " + url + " failed: " + e.what());
+        try {
+            if (errorAction) errorAction();
+        } catch (const std::exception& inner) {
+            eng::Log::Error(std::string("NetWork: the error action failed too: ") + inner.what());
+        }
+    }
+}
+
+eng::Routine Download(eng::HttpRequest request, NetWork::CallbackHandler successAction,
+                      NetWork::ErrorHandler errorAction) {
+    std::shared_ptr<eng::HttpTransfer> transfer = eng::Http::Send(request);
+    AbortOnExit guard(transfer);
+    while (!transfer->done()) co_await eng::NextFrame{};
+    Deliver(*transfer, request.url, successAction, errorAction);
+}
+
+}  // namespace
+
+NetWork::NetWork()
+    : Url(eng::Settings::GetString("Url", "http://127.0.0.1:8787/")),
+      Timeout(eng::Settings::GetInt("Timeout", 10)),
+      _cryption(std::make_shared<NoCryption>()) {}
+
+std::string NetWork::KEY() {
+    return eng::Settings::GetString("KEY", "d5c39fa26e7b4c18");
+}
+
+eng::HttpRequest NetWork::Prepare(const std::string& id, const std::string& json) const {
+    eng::HttpRequest r;
+    r.method = "POST";
+    r.timeoutSeconds = Timeout;
+    if (json.empty()) {
+        r.url = Url;
+        r.headers = {{"Content-Type", kContentType}, {"url", id}, {"token", _token}};
+    } else {
+        r.url = Url + id;
+        r.headers = {{"Content-Type", kContentType}, {"token", _token}};
+        r.body = _cryption->ConductEncryption(json);
+    }
+    return r;
+}
+
+std::shared_ptr<IRequest> NetWork::Send(const std::string& id, const std::string& json,
+                                        CallbackHandler callbackHandler, ErrorHandler errorHandler) {
+    if (SDKManager::InAudit() && id != "checkaudit") return nullptr;
+    auto request = std::make_shared<::Request>(Prepare(id, json), _cryption);
+    request->SetCallbackHandler(std::move(callbackHandler));
+    request->SetErrorHandler(std::move(errorHandler));
+    request->Send(static_cast<float>(Timeout));
+    _requests.push_back(request);
+    return request;
+}
+
+std::optional<NetError> NetWork::ConsumeError() {
+    if (_errors.empty()) return std::nullopt;
+    NetError e = _errors.front();
+    _errors.pop_front();
+    return e;
+}
+
+void NetWork::Update(float deltaTime) {
+    // By index against the live length: a request sent by a handler is advanced in this same walk.
+    for (size_t i = 0; i < _requests.size(); ++i) {
+        std::shared_ptr<::Request> r = _requests[i];
+        r->Update(deltaTime);
+        if (r->Remove()) {
+            if (r->callBackHandler() && r->Error()) _errors.push_back(*r->Error());
+            _remove.push_back(r);
+        }
+    }
+    for (auto& r : _remove) std::erase(_requests, r);
+    _remove.clear();
+}
+
+eng::Routine NetWork::Request(std::string url, CallbackHandler successAction, ErrorHandler errorAction) {
+    eng::HttpRequest r;
+    r.url = std::move(url);
+    r.timeoutSeconds = kDownloadTimeout;
+    return Download(std::move(r), std::move(successAction), std::move(errorAction));
+}
+
+eng::Routine NetWork::Post(std::string url, CallbackHandler successAction, ErrorHandler errorAction,
+                           std::map<std::string, std::string> dic) {
+    eng::HttpRequest r;
+    r.method = "POST";
+    r.url = std::move(url);
+    r.timeoutSeconds = kDownloadTimeout;
+    r.headers = {{"Content-Type", "application/x-www-form-urlencoded; charset=UTF-8"}};
+    for (auto& [k, v] : dic) {
+        if (!r.body.empty()) r.body += '&';
+        r.body += k + "=" + v;
+    }
+    return Download(std::move(r), std::move(successAction), std::move(errorAction));
+}
+
+void NetWork::Connect(const std::string& playerID, std::function<void(bool)> ConnectBackCall) {
+    if (SDKManager::InAudit()) {
+        isConnecting = true;
+        if (ConnectBackCall) ConnectBackCall(true);
+        return;
+    }
+    if (isConnecting) return;
+    connectBack = std::move(ConnectBackCall);
+    _connected = false;
+    isConnecting = true;
+    _cryption = std::make_shared<Cryption>(KEY());
+    ConnectReq req{playerID, NetPlayer::GameId()};
+    Send(
+        "connect", eng::ToJson(req), [this](const std::string& json) { OnConnect(json); },
+        [this] { OnConnectFailed(); });
+}
+
+void NetWork::OnConnect(const std::string& json) {
+    ConnectResp resp;
+    std::string error;
+    if (!eng::FromJson(json, resp, &error)) {
+        eng::Log::Error("NetWork: the connect answer is not readable: " + error);
+        OnConnectFailed();
+        return;
+    }
+    std::shared_ptr<ICryption> sessionCipher;
+    try {
+        sessionCipher = std::make_shared<Cryption>(resp.signKey);
+    } catch (const std::exception& e) {
+        // A session key we cannot use would make every later message undecryptable.
+        eng::Log::Error(std::string("NetWork: the connect answer's key is not usable: ") + e.what());
+        OnConnectFailed();
+        return;
+    }
+    _token = resp.token;
+    _cryption = std::move(sessionCipher);
+    NetPlayer::ApplyConnect(!resp.guest, resp.adCoin, resp.adCount);
+    _connected = true;
+    isConnecting = false;
+    if (connectBack) {
+        auto back = std::move(connectBack);
+        connectBack = nullptr;
+        back(true);
+    }
+}
+
+void NetWork::OnConnectFailed() {
+    isConnecting = false;
+    auto back = std::move(connectBack);
+    connectBack = nullptr;
+    if (back) back(false);
+}
+
+void NetWork::SendAduit() {
+    _cryption = std::make_shared<Cryption>(KEY());
+    CheckAuditReq req{NetPlayer::GameId() + "-inAudit"};
+    // Started and left to finish on its own: nobody reads the answer.
+    eng::Http::Send(Prepare("checkaudit", eng::ToJson(req)));
+}

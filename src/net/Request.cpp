@@ -1,0 +1,117 @@
+#include "net/Request.h"
+
+#include <exception>
+
+#include "engine/Log.h"
+#include "net/CryptionError.h"
+#include "net/NetText.h"
+
+namespace {
+
+// A throwing handler must not leave the request half-finished or stop the frame's walk.
+template <class F, class... A>
+void RunHandler(const F& handler, const std::string& url, A&&... args) {
+    if (!handler) return;
+    try {
+        handler(std::forward<A>(args)...);
+    } catch (const std::exception& e) {
+        eng::Log::Error("NetWork: the handler of " + url + " failed: " + e.what());
+    }
+}
+
+}  // namespace
+
+Request::Request(eng::HttpRequest prepared, std::shared_ptr<ICryption> cryption)
+    : _prepared(std::move(prepared)), _cryption(std::move(cryption)) {}
+
+Request::~Request() {
+    ReleaseTransfer();
+}
+
+NetError Request::TransportError() {
+    return NetError{1000, NetText::Get("net_error"), 1};
+}
+
+void Request::Send(float timeout) {
+    if (_send) return;
+    _send = true;
+    _timeout = timeout;
+    _request = eng::Http::Send(_prepared);
+}
+
+void Request::Cancel() {
+    _remove = true;
+    ReleaseTransfer();
+}
+
+void Request::ReleaseTransfer() {
+    if (_request) _request->Abort();
+    _request.reset();
+}
+
+void Request::Update(float deltaTime) {
+    if (_remove) return;
+    if (_request && _request->done()) {
+        HandleAnswer();
+        return;
+    }
+    if (!_send) return;
+    _timeout -= deltaTime;
+    if (_timeout <= 0) {
+        _remove = true;
+        // The transfer is stopped and its connection freed; the handlers stay attached, which is
+        // how the manager knows to queue this error.
+        ReleaseTransfer();
+        eng::Log::Error("NetWork: " + _prepared.url + " timed out");
+        ErrorHandler handler = _errorHandler;
+        HandlerNetError(1000, NetText::Get("net_error"), 1, handler);
+    }
+}
+
+void Request::HandleAnswer() {
+    // Finished before any handler runs, so a handler that throws or sends cannot see it again.
+    _remove = true;
+    std::shared_ptr<eng::HttpTransfer> transfer = std::move(_request);
+    CallbackHandler onSuccess = std::move(_callbackHandler);
+    ErrorHandler onError = std::move(_errorHandler);
+    _callbackHandler = nullptr;
+    _errorHandler = nullptr;
+
+    auto transportFailure = [&](const std::string& why) {
+        eng::Log::Error("NetWork: " + _prepared.url + ": " + why);
+        HandlerNetError(1000, NetText::Get("net_error"), 1, onError);
+    };
+    if (transfer->networkError() || transfer->httpError()) {
+        transportFailure(transfer->errorText());
+        return;
+    }
+    std::string plain;
+    try {
+        plain = _cryption->ConductDecrypt(transfer->body());
+    } catch (const CryptionError& e) {
+        transportFailure(std::string("answer does not decrypt: ") + e.what());
+        return;
+    }
+    Response envelope;
+    std::string error;
+    if (!eng::FromJson(plain, envelope, &error)) {
+        transportFailure("answer is not an envelope: " + error);
+        return;
+    }
+    if (envelope.status == "success") {
+        RunHandler(onSuccess, _prepared.url, envelope.msg);
+        return;
+    }
+    NetError serverError;
+    if (!eng::FromJson(envelope.msg, serverError, &error)) {
+        transportFailure("failure answer is not an error record: " + error);
+        return;
+    }
+    _error = serverError;
+    RunHandler(onError, _prepared.url);
+}
+
+void Request::HandlerNetError(int code, const std::string& msg, int action, ErrorHandler& handler) {
+    _error = NetError{code, msg, action};
+    RunHandler(handler, _prepared.url);
+}

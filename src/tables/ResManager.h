@@ -1,0 +1,28 @@
+#pragma once
+// Finds the text resources of the table folders under the asset root.
+#include <string>
+#include <vector>
+
+#include "engine/Singleton.h"
+#include "tables/TextAsset.h"
+
+class ResManager : public eng::SingletonBehaviour<ResManager> {
+  public:
+    std::string jsonPath = "Config";
+    std::string jsonPath_Audit = "Config_Audit";
+
+    // Every text resource of the normal (or audit) table folder, in file-name order.
+    std::vector<TextAsset> LoadAllJson() const;
+    std::vector<TextAsset> LoadAllJson_Audit() const;
+
+    // The asset root the folders live under (--assets; "assets" by default).
+    static void SetAssetRoot(const std::string& root);
+    static const std::string& AssetRoot();
+    // The text resources (.json, .txt) directly in <root>/<folder>, sorted by file name; a
+    // missing folder gives none (and an error line).
+    static std::vector<TextAsset> LoadTextFolder(const std::string& folder);
+    // One text resource by folder and name without extension; false when there is none.
+    static bool LoadText(const std::string& folder, const std::string& name, TextAsset& out);
+
+    const char* TypeName() const override { return "ResManager"; }
+};
