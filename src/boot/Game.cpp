@@ -1,7 +1,14 @@
 #include "boot/Game.h"
 
+#include <exception>
+
+#include "data/DataManager.h"
+#include "engine/Display.h"
+#include "engine/Engine.h"
 #include "engine/Log.h"
 #include "engine/Prefs.h"
+#include "engine/Resources.h"
+#include "engine/Script.h"
 #include "host/DesktopHost.h"
 #include "net/SDKManager.h"
 #include "tables/LocalizationManager.h"
@@ -10,23 +17,41 @@
 
 int RunGame(const eng::AppOptions& options) {
     eng::App& app = eng::App::Get();
+    eng::Resources::SetRoot(options.assets);
+    eng::Engine::Install();
+    std::string error;
+    if (!eng::Display::Open(options.headless, &error)) {
+        eng::Log::Error("pintu: cannot show the game (" + error + "); --headless runs without a display");
+        return 1;
+    }
+    if (!options.script.empty() && !eng::Script::Load(options.script, &error)) return 2;
     // The native host for this run, and the bridge to it (kept across scene loads).
-    DesktopHost desktopHost(DesktopHost::LoadConfig(options.hostConfig), eng::Prefs::DataDir() + "/events.jsonl");
+    DesktopHost desktopHost(DesktopHost::LoadConfig(options.hostConfig),
+                            eng::Prefs::DataDir() + "/events.jsonl");
     HostActivity::SetCurrent(&desktopHost);
     eng::Node* bridge = app.Root()->CreateChild(SDKManager::kBridgeObjectName);
     bridge->keepOnLoad = true;
     bridge->AddComponent<SDKManager>();
-    eng::Log::Info("pintu: headless frame loop");
+    eng::Script::SetHostHandler([&desktopHost](const std::vector<std::string>& args, std::string& err) {
+        return desktopHost.HandleScriptCommand(args, err);
+    });
     // Tables and texts first: everything after reads them.
-    ResManager::SetAssetRoot(options.assets);
     eng::Node* managers = app.Root()->CreateChild("Managers");
     managers->keepOnLoad = true;
     managers->AddComponent<ResManager>();
     managers->AddComponent<LocalizationManager>();
     TableManager::Init();
-    // Until the start scene exists the loop just runs a couple of seconds of frames.
-    int frames = static_cast<int>(2.0f / options.fixedDt);
-    app.RunFrames(frames, options.fixedDt);
+    // The player record, once the tables are loaded (the start-up sequence takes this over).
+    eng::Node* dataNode = app.Root()->CreateChild("DataManager");
+    dataNode->keepOnLoad = true;
+    try {
+        dataNode->AddComponent<DataManager>()->Init();
+    } catch (const std::exception& e) {
+        eng::Log::Error(std::string("pintu: the player record was not loaded: ") + e.what());
+    }
+    int code = eng::Engine::Run(options);
     eng::Log::Info("pintu: " + std::to_string(app.frameCount()) + " frames, exiting");
-    return app.exitCode();
+    eng::Script::SetHostHandler(nullptr);
+    eng::Display::Close();
+    return code;
 }

@@ -15,6 +15,7 @@ namespace {
 struct FontState {
     bool tried = false;
     bool ok = false;
+    bool fontconfig = false;
     std::string error;
     std::string path, family;
     int index = 0;
@@ -73,7 +74,7 @@ bool Fonts::Init(std::string* error) {
         f.tried = true;
         if (!TTF_WasInit() && TTF_Init() != 0) {
             f.error = std::string("SDL_ttf could not start: ") + TTF_GetError();
-        } else if (FcInit()) {
+        } else if ((f.fontconfig = FcInit())) {
             for (const char* family : {"Noto Sans CJK SC", "WenQuanYi Zen Hei", "WenQuanYi Micro Hei"}) {
                 if (FindFamily(family, f.path, f.index)) {
                     f.family = family;
@@ -169,6 +170,8 @@ void Fonts::Shutdown() {
     for (auto& [px, font] : f.fonts)
         if (font) TTF_CloseFont(font);
     f.fonts.clear();
+    if (f.fontconfig) FcFini();
+    f = FontState{};
 }
 
 }  // namespace eng

@@ -52,10 +52,12 @@ std::shared_ptr<Texture> Texture::FromEncoded(std::string_view bytes, std::strin
 }
 
 std::shared_ptr<Texture> Texture::Placeholder(std::string name) {
-    auto t = Create(64, 64, Color::Hex(0xff00ff), std::move(name));
-    for (int y = 0; y < 64; ++y)
-        for (int x = 0; x < 64; ++x)
-            if (((x / 16) + (y / 16)) % 2) t->SetPixel(x, y, 0x202020ff);
+    // As large as a puzzle picture, so that cutting a missing one still gives tiles.
+    constexpr int kSize = 650;
+    auto t = Create(kSize, kSize, Color::Hex(0xff00ff), std::move(name));
+    for (int y = 0; y < kSize; ++y)
+        for (int x = 0; x < kSize; ++x)
+            if (((x / 50) + (y / 50)) % 2) t->SetPixel(x, y, 0x202020ff);
     t->_placeholder = true;
     return t;
 }

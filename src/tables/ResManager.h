@@ -1,5 +1,5 @@
 #pragma once
-// Finds the text resources of the table folders under the asset root.
+// Finds the text resources of the table folders under the asset root (eng::Resources::Root).
 #include <string>
 #include <vector>
 
@@ -15,13 +15,11 @@ class ResManager : public eng::SingletonBehaviour<ResManager> {
     std::vector<TextAsset> LoadAllJson() const;
     std::vector<TextAsset> LoadAllJson_Audit() const;
 
-    // The asset root the folders live under (--assets; "assets" by default).
-    static void SetAssetRoot(const std::string& root);
-    static const std::string& AssetRoot();
-    // The text resources (.json, .txt) directly in <root>/<folder>, sorted by file name; a
-    // missing folder gives none (and an error line).
+    // The text resources (.json, .txt) directly in <root>/<folder>, sorted by name (.json first
+    // for equal names); a missing folder gives none (and an error line).
     static std::vector<TextAsset> LoadTextFolder(const std::string& folder);
-    // One text resource by folder and name without extension; false when there is none.
+    // One text resource by folder and name without extension (.txt, else .json); false when
+    // there is none.
     static bool LoadText(const std::string& folder, const std::string& name, TextAsset& out);
 
     const char* TypeName() const override { return "ResManager"; }

@@ -46,12 +46,6 @@ class TableManager {
     static std::string GetTblClassName(const std::string& className) { return className + "Tbl"; }
     static std::string GetTblConfigClassName(const std::string& className) { return className + "Config"; }
 
-    // A new empty table of the named class, or null when no such class exists.
-    static std::shared_ptr<ITable> CreateTable(const std::string& className);
-
   private:
     static void GetDataFromJson(const TextAsset& json);
-    // Steps shared by loading and refreshing; null (and the error logged) when text does not load.
-    static std::shared_ptr<ITable> parseTable(const std::string& resourceName, const std::string& text,
-                                              const std::string& textForLog);
 };

@@ -3,6 +3,7 @@
 #include "TablesFixture.h"
 #include "engine/App.h"
 #include "engine/Log.h"
+#include "engine/Text.h"
 #include "tables/ByteReader.h"
 #include "tables/LocalizationManager.h"
 #include "tables/UILocalize.h"
@@ -100,15 +101,31 @@ TEST_F(Localization, MissingKeysGiveTheKeyFormatted) {
     EXPECT_EQ(lang->GetStringFormat("ok", 1.5f), "好 1.5");
 }
 
-TEST_F(Localization, LabelWithoutTextWidgetIsLeftAlone) {
+TEST_F(Localization, LabelsTakeTheirTextOnceWhenTheyStart) {
     write("Config", "zhhans.txt", "hello=你好\n");
-    make();
-    eng::Node* label = eng::App::Get().Root()->CreateChild("label");
-    auto* loc = label->AddComponent<UILocalize>("hello");
+    auto* lang = make();
+    eng::Node* root = eng::App::Get().Root();
+    auto label = [&](const char* name, const char* key, bool withText) {
+        eng::Node* n = root->CreateChild(name);
+        if (withText) n->AddComponent<eng::Text>()->text = "laid out";
+        n->AddComponent<UILocalize>(key);
+        return n;
+    };
+    eng::Node* plain = label("plain", "hello", true);
+    eng::Node* padded = label("padded", " hello ", true);
+    eng::Node* blank = label("blank", "  ", true);
+    eng::Node* bare = label("bare", "hello", false);
     eng::LogCapture log;
     eng::App::Get().Step(1.0f / 60);
-    EXPECT_EQ(loc->LanguageKey, "hello");
-    EXPECT_TRUE(log.errors().empty());
+    EXPECT_EQ(plain->GetComponent<eng::Text>()->text, "你好");
+    EXPECT_EQ(padded->GetComponent<eng::Text>()->text, " hello ");  // looked up untrimmed: missing
+    EXPECT_TRUE(log.hasError("can not find key in zhhans.txt, key :  hello "));
+    EXPECT_EQ(blank->GetComponent<eng::Text>()->text, "laid out");
+    EXPECT_EQ(bare->GetComponent<eng::Text>(), nullptr);
+
+    lang->RefreshDic("hello=再见");
+    eng::App::Get().Step(1.0f / 60);
+    EXPECT_EQ(plain->GetComponent<eng::Text>()->text, "你好");
 }
 
 }  // namespace

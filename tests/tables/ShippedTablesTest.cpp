@@ -33,7 +33,7 @@ class ShippedTables : public TablesFixture, public ::testing::WithParamInterface
   protected:
     void SetUp() override {
         TablesFixture::SetUp();
-        ResManager::SetAssetRoot(PINTU_ASSETS);
+        eng::Resources::SetRoot(PINTU_ASSETS);
         SDKManager::SetInAuditFlag(GetParam());
         eng::LogCapture log;
         TableManager::Init();

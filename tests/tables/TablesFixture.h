@@ -9,6 +9,7 @@
 
 #include "engine/App.h"
 #include "engine/Prefs.h"
+#include "engine/Resources.h"
 #include "net/SDKManager.h"
 #include "tables/ResManager.h"
 #include "tables/TableManager.h"
@@ -19,7 +20,7 @@ class TablesFixture : public ::testing::Test {
         std::string tmpl = (std::filesystem::temp_directory_path() / "pintu_tables_XXXXXX").string();
         _dir = mkdtemp(tmpl.data());
         eng::Prefs::Open(_dir + "/data");
-        ResManager::SetAssetRoot(_dir + "/assets");
+        eng::Resources::SetRoot(_dir + "/assets");
         std::filesystem::create_directories(_dir + "/assets/Config");
         std::filesystem::create_directories(_dir + "/assets/Config_Audit");
         SDKManager::SetInAuditFlag(false);
@@ -30,7 +31,7 @@ class TablesFixture : public ::testing::Test {
         SDKManager::SetInAuditFlag(false);
         eng::App::Reset();
         eng::Prefs::Close();
-        ResManager::SetAssetRoot("assets");
+        eng::Resources::SetRoot("assets");
         std::filesystem::remove_all(_dir);
     }
     // Writes <root>/<folder>/<file>.

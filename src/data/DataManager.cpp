@@ -1,0 +1,278 @@
+#include "data/DataManager.h"
+
+#include <exception>
+
+#include "data/DataManagerLinks.h"
+#include "data/VideoUtil.h"
+#include "data/WithDrawUtil.h"
+#include "engine/Crypto.h"
+#include "engine/DateTime.h"
+#include "engine/Log.h"
+#include "engine/Prefs.h"
+#include "engine/Settings.h"
+#include "net/SDKManager.h"
+#include "tables/Config.h"
+
+namespace {
+
+constexpr std::string_view kBom = "\xEF\xBB\xBF";
+
+// Length of the well-formed UTF-8 sequence at s[i], or 0 when it is not one.
+size_t utf8SequenceLength(std::string_view s, size_t i) {
+    auto c = static_cast<unsigned char>(s[i]);
+    if (c < 0x80) return 1;
+    size_t n = c >= 0xC2 && c <= 0xDF ? 2 : c >= 0xE0 && c <= 0xEF ? 3 : c >= 0xF0 && c <= 0xF4 ? 4 : 0;
+    if (n == 0 || i + n > s.size()) return 0;
+    auto c1 = static_cast<unsigned char>(s[i + 1]);
+    // Overlong forms, surrogates and code points above U+10FFFF are not UTF-8.
+    if ((c == 0xE0 && c1 < 0xA0) || (c == 0xED && c1 > 0x9F) || (c == 0xF0 && c1 < 0x90) ||
+        (c == 0xF4 && c1 > 0x8F))
+        return 0;
+    for (size_t k = 1; k < n; ++k)
+        if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80) return 0;
+    return n;
+}
+
+// A record text the reader would refuse (stray bytes in a string from the host) is repaired
+// before it is stored, or the next load would lose the whole record.
+bool repairUtf8(std::string& text) {
+    std::string out;
+    bool repaired = false;
+    for (size_t i = 0; i < text.size();) {
+        size_t n = utf8SequenceLength(text, i);
+        if (n == 0) {
+            if (!repaired) out.assign(text, 0, i);
+            repaired = true;
+            out += "\xEF\xBF\xBD";
+            ++i;
+            continue;
+        }
+        if (repaired) out.append(text, i, n);
+        i += n;
+    }
+    if (repaired) text = std::move(out);
+    return repaired;
+}
+
+}  // namespace
+
+std::optional<std::string> DataManager::SaveCipher::Encrypt(std::string_view text, std::string* error) const {
+    auto bytes = eng::AesEcbEncrypt(_key, text, error);
+    if (!bytes) return std::nullopt;
+    return eng::Base64Encode(*bytes);
+}
+
+std::optional<std::string> DataManager::SaveCipher::Decrypt(std::string_view stored,
+                                                            std::string* error) const {
+    auto bytes = eng::Base64Decode(stored, error);
+    if (!bytes) return std::nullopt;
+    auto plain = eng::AesEcbDecrypt(_key, *bytes, error);
+    if (!plain) return std::nullopt;
+    if (plain->starts_with(kBom)) plain->erase(0, kBom.size());
+    return plain;
+}
+
+void DataManager::Init() {
+    _encryptKey = eng::Settings::GetString(SaveKeySetting, DefaultSaveKey);
+    if (_encryptKey.size() != 32) {
+        // A key of another length cannot read the records this game writes.
+        eng::Log::Error(
+            "DataManager: the saveKey setting is not 32 bytes long; the built-in save key is used");
+        _encryptKey = DefaultSaveKey;
+    }
+    _rijndaelManaged = std::make_unique<SaveCipher>(_encryptKey);
+    LoadPlayerData();
+    createEnergyTime = createEnergyMaxTime = Config::Get<float>("CreateEnergyTime");
+}
+
+std::optional<PlayerData> DataManager::ReadStored(const std::string& stored, std::string* error) const {
+    auto text = _rijndaelManaged->Decrypt(stored, error);
+    if (!text) return std::nullopt;
+    ::PlayerData record;
+    if (!eng::FromJson(*text, record, error)) return std::nullopt;
+    return record;
+}
+
+void DataManager::LoadPlayerData() {
+    maxEnergy = Config::Get<int>("MaxEnergy");
+    // Read before anything is replaced: a missing setting must stop the load, not cost the record.
+    Config::Get<int>("CreateEnergyTime");
+
+    std::string stored = eng::Prefs::GetString(PlayerKey);
+    ::PlayerData record;
+    if (stored.empty()) {
+        record = ::PlayerData::CreatePlayerData();
+        record.Energy = maxEnergy;
+    } else {
+        std::string error;
+        auto loaded = ReadStored(stored, &error);
+        if (loaded) {
+            record = std::move(*loaded);
+            record.IsNewPlayer = false;
+            record.Guiding = false;
+            AddEnergyWhileAway(record);
+        } else {
+            eng::Log::Error(std::string("DataManager: the stored player record cannot be read (") + error +
+                            "); it is kept under " + PlayerCorruptKey + " and a new record takes its place");
+            if (!eng::Prefs::SetString(PlayerCorruptKey, stored)) {
+                _storeLocked = true;
+                eng::Log::Error(
+                    "DataManager: the unreadable player record could not be kept aside; it is left "
+                    "in place and this run's progress is not saved");
+            }
+            record = ::PlayerData::CreatePlayerData();
+        }
+    }
+    _playerData = std::make_unique<::PlayerData>(std::move(record));
+
+    if (auto* sdk = SDKManager::Instance()) sdk->SDKLogin(_playerData->GUID);
+    _playerData->DailyRefresh();
+    _playerData->initWithDraw();
+    _playerData->initVideo();
+    checkWithDrawId();
+    SavePlayerData();
+}
+
+void DataManager::AddEnergyWhileAway(::PlayerData& record) const {
+    if (record.EndTime == 0 || record.Energy >= maxEnergy) return;
+    int64_t now = eng::Clock::Now().Ticks();
+    // A save stamped in the future (clock moved back) earns nothing.
+    if (record.EndTime >= now) return;
+    // Unsigned, so a stamp from a damaged record cannot overflow the difference.
+    auto seconds = static_cast<int64_t>((static_cast<uint64_t>(now) - static_cast<uint64_t>(record.EndTime)) /
+                                        static_cast<uint64_t>(eng::DateTime::kTicksPerSecond));
+    if (seconds < 1) return;
+    int interval = Config::Get<int>("CreateEnergyTime");
+    // 0 adds nothing; a negative interval would take energy away.
+    if (interval <= 0) return;
+    int64_t energy = record.Energy + seconds / interval;
+    record.Energy = energy >= maxEnergy ? maxEnergy : static_cast<int>(energy);
+}
+
+void DataManager::SavePlayerData() {
+    if (!_playerData) return;
+    if (_storeLocked || !_rijndaelManaged) {
+        eng::Log::Error("DataManager: the player record was not saved: the save store is not usable");
+        return;
+    }
+    int64_t previousEnd = _playerData->EndTime;
+    std::string error;
+    try {
+        _playerData->EndTime = eng::Clock::Now().Ticks();
+        std::string text = eng::ToJson(*_playerData);
+        if (repairUtf8(text))
+            eng::Log::Error(
+                "DataManager: the player record held text that is not UTF-8; it was replaced by U+FFFD");
+        auto encrypted = _rijndaelManaged->Encrypt(text, &error);
+        if (encrypted && eng::Prefs::SetString(PlayerKey, *encrypted)) return;
+        if (error.empty()) error = "the preference store refused the write";
+    } catch (const std::exception& e) {
+        error = e.what();
+    }
+    _playerData->EndTime = previousEnd;
+    eng::Log::Error("DataManager: the player record was not saved: " + error);
+}
+
+int DataManager::Version() const {
+    if (eng::Prefs::HasKey(VersionKey)) return eng::Prefs::GetInt(VersionKey);
+    if (auto* sdk = SDKManager::Instance()) return sdk->GetVersion();
+    eng::Log::Error("DataManager: no host bridge to ask for the version");
+    return 0;
+}
+
+void DataManager::SetVersion(int version) {
+    eng::Prefs::SetInt(VersionKey, version);
+}
+
+void DataManager::addEnengy(int num) {
+    if (!_playerData) return;
+    _playerData->Energy += num;
+    SavePlayerData();
+}
+
+void DataManager::UseEnergy(int num) {
+    if (!_playerData) return;
+    if (num > 0) _playerData->Energy -= num;
+    SavePlayerData();
+}
+
+void DataManager::LevelAdd() {
+    if (!_playerData) return;
+    _playerData->GameLevel += 1;
+    SavePlayerData();
+}
+
+void DataManager::unLockBook(int id) {
+    if (_playerData) _playerData->unLockBook(id);
+}
+
+void DataManager::ResetADCDTime() {
+    adCDTimes = static_cast<float>(Config::Get<int>("ADCD", 3));
+}
+
+void DataManager::checkWithDrawId() {
+    _withDrawId = 0;
+    if (!_playerData || _playerData->drawDatas.empty()) return;
+    for (const auto& d : _playerData->drawDatas) {
+        if (!d.isFinish) {
+            _withDrawId = d.id;
+            break;
+        }
+    }
+    if (_withDrawId == 0) _withDrawId = _playerData->drawDatas.back().id;
+}
+
+void DataManager::withDraw(int id) {
+    if (!_playerData) return;
+    auto& list = _playerData->drawDatas;
+    if (id < 1 || static_cast<size_t>(id) > list.size()) {
+        eng::Log::Error("DataManager: withdrawal tier " + std::to_string(id) +
+                        " is not in the player's list");
+        return;
+    }
+    WithDrawData& entry = list[id - 1];
+    if (WithDrawUtil::canWithDraw(id)) DataManagerLinks::sendWithDraw(id);
+    entry.isFinish = true;
+    entry.moneyTime = eng::Clock::Now();
+    checkWithDrawId();
+    _playerData->useAdCoin(WithDrawUtil::needCoin(id));
+    SavePlayerData();
+}
+
+void DataManager::AddVideoProgress() {
+    if (!_playerData) return;
+    for (auto& v : _playerData->videos) {
+        v.Progress += VideoUtil::RandomAddProg(v.id, v.Progress);
+        // A bar never shows complete.
+        if (v.Progress >= 1.0f) v.Progress = 0.99999f;
+    }
+    _playerData->todayVideoNum += 1;
+    SavePlayerData();
+}
+
+void DataManager::SyncAdCount() {
+    DataManagerLinks::sendSyncAdCount();
+}
+
+void DataManager::SyncAdCount(int adCoin, int adCount) {
+    if (!_playerData) return;
+    _playerData->adCoin = adCoin;
+    _playerData->adCount = adCount;
+    DataManagerLinks::freshCoin();
+    SavePlayerData();
+}
+
+void DataManager::UpdateCreateEnergy(float dt) {
+    // The countdown holds while energy is full.
+    if (_playerData->Energy >= maxEnergy) return;
+    createEnergyTime -= dt;
+    if (createEnergyTime < 0) {
+        if (_playerData->Energy < maxEnergy) addEnengy(1);
+        createEnergyTime = createEnergyMaxTime;
+    }
+}
+
+void DataManager::Update(float dt) {
+    if (_playerData) UpdateCreateEnergy(dt);
+    adCDTimes -= dt;
+}

@@ -1,0 +1,89 @@
+#pragma once
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "data/PlayerData.h"
+#include "engine/Singleton.h"
+
+// Owner of the one player record: keeps it encrypted in the preference store, loads or makes it at
+// start-up, saves it whole after each change, and runs the energy clock and the advert cooldown.
+class DataManager : public eng::SingletonBehaviour<DataManager> {
+  public:
+    static constexpr const char* Tag = "38qmdvw";
+    static constexpr const char* PlayerKey = "Player38qmdvw";
+    static constexpr const char* VersionKey = "Version38qmdvw";
+    static constexpr const char* InAuditKey = "InAudit38qmdvw";
+    // Where an unreadable stored record is kept before a fresh one replaces it.
+    static constexpr const char* PlayerCorruptKey = "PlayerCorrupt38qmdvw";
+    // Build setting holding the save key, and the key the game ships with.
+    static constexpr const char* SaveKeySetting = "saveKey";
+    static constexpr const char* DefaultSaveKey = "73960218457390614825079136084257";
+
+    // AES-256-ECB with PKCS#7 over the UTF-8 text, Base64 outside.
+    class SaveCipher {
+      public:
+        explicit SaveCipher(std::string key) : _key(std::move(key)) {}
+        std::optional<std::string> Encrypt(std::string_view text, std::string* error = nullptr) const;
+        // nullopt (and *error) on bad Base64, a wrong key or bad padding. A leading BOM is skipped.
+        std::optional<std::string> Decrypt(std::string_view stored, std::string* error = nullptr) const;
+
+      private:
+        std::string _key;
+    };
+
+    const char* TypeName() const override { return "DataManager"; }
+
+    // Loads (or makes) the record and starts the energy clock; once, when the tables are ready.
+    void Init();
+    ::PlayerData* PlayerData() const { return _playerData.get(); }
+
+    float ADCDTimes() const { return adCDTimes; }
+    void SetADCDTimes(float v) { adCDTimes = v; }
+    int withDrawId() const { return _withDrawId; }
+    int MaxEnergy() const { return maxEnergy; }
+    float CreateEnergyTime() const { return createEnergyTime; }
+    float CreateEnergyMaxTime() const { return createEnergyMaxTime; }
+
+    // The configuration version in use: the stored one, or the installed game's.
+    int Version() const;
+    void SetVersion(int version);
+
+    // Writes the whole record, encrypted. On failure (logged) the store keeps its previous value
+    // and the live record is unchanged.
+    void SavePlayerData();
+
+    void addEnengy(int num);
+    void UseEnergy(int num);
+    void LevelAdd();
+    void unLockBook(int id);
+    void ResetADCDTime();
+    void withDraw(int id);
+    void AddVideoProgress();
+    // Asks the server for the advert figures; the answer goes to SyncAdCount(adCoin, adCount).
+    void SyncAdCount();
+    void SyncAdCount(int adCoin, int adCount);
+    // Finds the next withdrawal tier to claim.
+    void checkWithDrawId();
+
+    void Update(float dt) override;
+
+  private:
+    void LoadPlayerData();
+    // The stored record, or nullopt (with the reason) when it cannot be read.
+    std::optional<::PlayerData> ReadStored(const std::string& stored, std::string* error) const;
+    void AddEnergyWhileAway(::PlayerData& record) const;
+    void UpdateCreateEnergy(float dt);
+
+    float adCDTimes = 0;
+    std::unique_ptr<::PlayerData> _playerData;
+    std::string _encryptKey;
+    std::unique_ptr<SaveCipher> _rijndaelManaged;
+    int _withDrawId = 0;
+    int maxEnergy = 0;
+    float createEnergyTime = 0;
+    float createEnergyMaxTime = 0;
+    // Set when an unreadable stored record could not be kept aside: it is then never overwritten.
+    bool _storeLocked = false;
+};

@@ -1,0 +1,122 @@
+#include "data/PlayerData.h"
+
+#include <algorithm>
+
+#include "data/DataManager.h"
+#include "data/DataManagerLinks.h"
+#include "data/TimeUtils.h"
+#include "data/VideoUtil.h"
+#include "data/WithDrawUtil.h"
+#include "engine/Log.h"
+#include "engine/Random.h"
+#include "net/SDKManager.h"
+#include "tables/TableManager.h"
+#include "tables/WithDrawTbl.h"
+#include "tables/WithDrawVideoTbl.h"
+
+namespace {
+
+constexpr const char* kTimePattern = "yyyy-MM-dd HH:mm:ss";
+
+// Uniform integer in [from, to): the upper bound never occurs.
+int rangeHalfOpen(int from, int to) {
+    return eng::Random::Range(from, to - 1);
+}
+
+}  // namespace
+
+PlayerData PlayerData::CreatePlayerData() {
+    PlayerData p;
+    p.IsNewPlayer = true;
+    p.GameLevel = 1;
+    p.adCount = 0;
+    p.NickName = "游客" + std::to_string(rangeHalfOpen(10000, 99999));
+    p.Id = std::to_string(rangeHalfOpen(100000000, 999999999));
+    p.HeadName = "icon_head_" + std::to_string(rangeHalfOpen(1, 16));
+    p.LoginDateTime = eng::Clock::Now().Format(kTimePattern);
+    p.BindWeChat = false;
+    p.InGuide = true;
+    p.GuideStep = 1;
+    p.Guiding = true;
+    p.signData = SignData();
+    p.signData.Init();
+    p.winphoneData = WinPhoneData();
+    p.winphoneData.Init();
+    p.GUID = MakeGUID(DataManagerLinks::deviceIdentifier());
+    if (auto* sdk = SDKManager::Instance()) sdk->SDKRegister(p.GUID);
+    return p;
+}
+
+std::string PlayerData::MakeGUID(const std::string& deviceId) {
+    if (deviceId.empty()) return eng::Random::Hex(32);
+    return deviceId.size() >= 65 ? deviceId.substr(0, 64) : deviceId;
+}
+
+void PlayerData::DailyRefresh() {
+    // An unreadable date counts as long ago, so it is repaired on the spot.
+    if (TimeUtils::IsDailyFirst(getLoginDataTime().Ticks())) setLoginDataTime(eng::Clock::Now());
+}
+
+eng::DateTime PlayerData::getLoginDataTime() const {
+    return eng::DateTime::ParseExact(LoginDateTime, kTimePattern).value_or(eng::DateTime::MinValue());
+}
+
+void PlayerData::setLoginDataTime(eng::DateTime time) {
+    LoginDateTime = time.Format(kTimePattern);
+}
+
+void PlayerData::initWithDraw() {
+    // Matched to the table by position: the list grows with the table and never shrinks.
+    auto table = TableManager::GetTable<WithDrawTbl>();
+    if (!table) return;
+    const auto& tiers = table->list;
+    for (size_t i = drawDatas.size(); i < tiers.size(); ++i) {
+        WithDrawData d;
+        d.id = tiers[i].id;
+        d.isFinish = false;
+        d.unlock = WithDrawUtil::CanUnlock(&tiers[i], GameLevel);
+        drawDatas.push_back(d);
+    }
+}
+
+void PlayerData::initVideo() {
+    auto table = TableManager::GetTable<WithDrawVideoTbl>();
+    size_t m = table ? table->list.size() : 0;
+    while (videos.size() < m) videos.push_back(VideoUtil::GenerateData(static_cast<int>(videos.size()) + 1));
+}
+
+WithDrawData* PlayerData::GetWithDrawData(int id) {
+    auto it =
+        std::find_if(drawDatas.begin(), drawDatas.end(), [id](const WithDrawData& d) { return d.id == id; });
+    return it == drawDatas.end() ? nullptr : &*it;
+}
+
+void PlayerData::unLockBook(int id) {
+    if (std::find(books.begin(), books.end(), id) == books.end()) books.push_back(id);
+}
+
+void PlayerData::useAdCoin(int num) {
+    adCoin -= num;
+    DataManagerLinks::freshWithDraw();
+    DataManagerLinks::freshCoin();
+}
+
+void PlayerData::AddAdCount(const std::string& data, AdType type) {
+    // Daily videos pay through their own progress bars.
+    if (type == AdType::DailyVideo) return;
+    adCoin += 1;
+    adCount += 1;
+    if (!SDKManager::InAudit()) {
+        // The host said the video paid out, so the coin stays even when its advert information is
+        // unreadable; only the report, which would carry nothing true, is skipped (logged by the reader).
+        if (auto info = AAdInfo::FromHostText(data)) ExeWatchVideo(*info, type);
+        DataManagerLinks::showTipByKey("watch_vedio");
+    }
+    DataManagerLinks::freshWithDraw();
+    DataManagerLinks::freshCoin();
+    if (auto* dm = DataManager::Instance()) dm->SavePlayerData();
+}
+
+void PlayerData::ExeWatchVideo(const AAdInfo& info, AdType adType) {
+    DataManagerLinks::sendAddAdCount(adType, info);
+}

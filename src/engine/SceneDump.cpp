@@ -1,0 +1,65 @@
+#include "engine/SceneDump.h"
+
+#include <cmath>
+#include <fstream>
+
+#include "engine/App.h"
+#include "engine/Button.h"
+#include "engine/GridLayout.h"
+#include "engine/Image.h"
+#include "engine/Input.h"
+#include "engine/Slider.h"
+#include "engine/Text.h"
+
+namespace eng {
+namespace {
+double Round2(float v) {
+    return std::round(static_cast<double>(v) * 100.0) / 100.0;
+}
+
+void DumpNode(Node* n, nlohmann::ordered_json& out) {
+    if (!n->activeSelf() || n->destroyed()) return;
+    nlohmann::ordered_json o;
+    o["path"] = n->Path();
+    o["name"] = n->name;
+    o["tag"] = n->tag;
+    Rect r = n->WorldRect();
+    Vec2 tl = Input::WorldToDesign({r.center.x - r.size.x * 0.5f, r.center.y + r.size.y * 0.5f});
+    o["rect"] = {Round2(tl.x), Round2(tl.y), Round2(r.size.x), Round2(r.size.y)};
+    auto* text = n->GetComponent<Text>();
+    auto* image = n->GetComponent<Image>();
+    if (text) o["text"] = text->text;
+    if (image && image->sprite) o["sprite"] = image->sprite->name;
+    if (image)
+        o["gray"] = image->gray;
+    else if (text)
+        o["gray"] = text->gray;
+    if (auto* b = n->GetComponent<Button>()) o["interactable"] = b->interactable;
+    if (auto* s = n->GetComponent<Slider>())
+        o["value"] = std::round(static_cast<double>(s->value()) * 10000.0) / 10000.0;
+    nlohmann::json props = nlohmann::json::object();
+    for (auto& c : n->components()) c->DumpProps(props);
+    if (!props.empty()) o["props"] = props;
+    out.push_back(std::move(o));
+    for (size_t i = 0; i < n->childCount(); ++i) DumpNode(n->child(i), out);
+}
+}  // namespace
+
+nlohmann::ordered_json SceneDump::Build(Node* root) {
+    nlohmann::ordered_json out = nlohmann::ordered_json::array();
+    GridLayout::ApplyAll(root);
+    if (root) DumpNode(root, out);
+    return out;
+}
+
+bool SceneDump::Write(const std::string& path, std::string* error) {
+    std::ofstream f(path, std::ios::binary | std::ios::trunc);
+    if (f) f << Build(App::Get().Root()).dump() << "\n";
+    if (!f) {
+        if (error) *error = "cannot write " + path;
+        return false;
+    }
+    return true;
+}
+
+}  // namespace eng

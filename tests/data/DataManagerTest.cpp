@@ -1,0 +1,460 @@
+#include <gtest/gtest.h>
+
+#include <map>
+
+#include "DataFixture.h"
+#include "data/DataManager.h"
+#include "data/VideoUtil.h"
+#include "engine/Crypto.h"
+#include "engine/Json.h"
+
+namespace {
+
+class SaveStore : public DataFixture {
+  protected:
+    void SetUp() override {
+        DataFixture::SetUp();
+        UseTables({{"MaxEnergy", "10"}, {"CreateEnergyTime", "300"}}, "[]", "[]");
+    }
+
+    DataManager::SaveCipher Cipher() const { return DataManager::SaveCipher(DataManager::DefaultSaveKey); }
+
+    // Puts a record into the store the way the game writes it.
+    void Store(const PlayerData& p) {
+        eng::Prefs::SetString(DataManager::PlayerKey, *Cipher().Encrypt(eng::ToJson(p)));
+    }
+
+    // The record the store holds now.
+    PlayerData Stored() const {
+        PlayerData p;
+        auto text = Cipher().Decrypt(eng::Prefs::GetString(DataManager::PlayerKey));
+        EXPECT_TRUE(text && eng::FromJson(*text, p)) << "the stored record loads";
+        return p;
+    }
+
+    PlayerData SavedRecord(int energy, double secondsAgo) {
+        PlayerData p = PlayerData::CreatePlayerData();
+        p.Energy = energy;
+        p.EndTime = eng::Clock::Now().AddSeconds(-secondsAgo).Ticks();
+        return p;
+    }
+
+    DataManager* Started() {
+        DataManager* dm = MakeManager();
+        dm->Init();
+        return dm;
+    }
+};
+
+TEST_F(SaveStore, CipherWritesTheStandardAes256EcbBase64Form) {
+    // Reference texts made with: openssl enc -aes-256-ecb -K <hex of the key> -nosalt -base64 -A
+    EXPECT_EQ(*Cipher().Encrypt(R"({"IsNewPlayer":false})"), "AlIANTbCKt6EXdyDDt+ojMxB27msyToEVeNIC+FlOvQ=");
+    EXPECT_EQ(*Cipher().Decrypt("AlIANTbCKt6EXdyDDt+ojMxB27msyToEVeNIC+FlOvQ="), R"({"IsNewPlayer":false})");
+    // A text written with a byte-order mark reads without it.
+    EXPECT_EQ(*Cipher().Decrypt("08DuaKK2d9J97tY7aQDYabe0medV7fFqe7cGHIwpczM="), R"({"GameLevel":7})");
+}
+
+TEST_F(SaveStore, FirstStartFillsEnergyToTheCeilingAndSavesTheNewRecord) {
+    UseTables({{"MaxEnergy", "30"}, {"CreateEnergyTime", "300"}}, "[]", "[]");
+    DataManager* dm = Started();
+    ASSERT_NE(dm->PlayerData(), nullptr);
+    EXPECT_EQ(dm->PlayerData()->Energy, 30);
+    EXPECT_TRUE(dm->PlayerData()->IsNewPlayer);
+    PlayerData stored = Stored();
+    EXPECT_EQ(stored.Energy, 30);
+    EXPECT_TRUE(stored.IsNewPlayer);
+    EXPECT_EQ(stored.EndTime, eng::Clock::Now().Ticks());
+    EXPECT_EQ(stored.GUID, dm->PlayerData()->GUID);
+    EXPECT_EQ(dm->CreateEnergyTime(), 300.0f);
+    EXPECT_EQ(dm->CreateEnergyMaxTime(), 300.0f);
+}
+
+struct AwayCase {
+    const char* name;
+    int stored;
+    int ceiling;
+    const char* interval;
+    double secondsAgo;  // negative: the save lies in the future
+    int expected;
+};
+
+TEST_F(SaveStore, EnergyEarnedWhileAway) {
+    const AwayCase cases[] = {
+        {"under the ceiling", 2, 10, "300", 1000, 5},
+        {"remainder dropped", 2, 10, "300", 899.9, 4},
+        {"exactly one interval", 2, 10, "300", 300, 3},
+        {"capped at the ceiling", 2, 10, "300", 10000, 10},
+        {"above the ceiling stays", 12, 10, "300", 10000, 12},
+        {"at the ceiling stays", 10, 10, "300", 10000, 10},
+        {"future save earns nothing", 2, 10, "300", -5000, 2},
+        {"under a second earns nothing", 2, 10, "1", 0.5, 2},
+        {"zero interval adds nothing", 2, 10, "0", 10000, 2},
+        {"negative interval takes nothing", 2, 10, "-300", 10000, 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        eng::App::Reset();
+        eng::Prefs::DeleteAll();
+        UseTables({{"MaxEnergy", std::to_string(c.ceiling)}, {"CreateEnergyTime", c.interval}}, "[]", "[]");
+        Store(SavedRecord(c.stored, c.secondsAgo));
+        DataManager* dm = Started();
+        EXPECT_EQ(dm->PlayerData()->Energy, c.expected);
+        EXPECT_EQ(Stored().Energy, c.expected);
+    }
+}
+
+TEST_F(SaveStore, LoadClearsTheNewPlayerFlagsAndRefreshesTheLoginDay) {
+    PlayerData p = SavedRecord(3, 10);
+    p.LoginDateTime = "2026-03-09 18:00:00";
+    p.EndTime = 0;  // never saved: no energy from the time away
+    Store(p);
+    DataManager* dm = Started();
+    EXPECT_FALSE(dm->PlayerData()->IsNewPlayer);
+    EXPECT_FALSE(dm->PlayerData()->Guiding);
+    EXPECT_TRUE(dm->PlayerData()->InGuide) << "written only at creation";
+    EXPECT_EQ(dm->PlayerData()->Energy, 3);
+    EXPECT_EQ(dm->PlayerData()->LoginDateTime, "2026-03-10 12:00:00");
+    eng::App::Reset();
+    eng::Clock::Advance(3600);
+    EXPECT_EQ(Started()->PlayerData()->LoginDateTime, "2026-03-10 12:00:00") << "same day: unchanged";
+}
+
+std::string Encrypted(const char* key, std::string_view text) {
+    return eng::Base64Encode(*eng::AesEcbEncrypt(key, text));
+}
+
+TEST_F(SaveStore, UnreadableStoredRecordIsKeptAsideAndReplacedByAFreshOne) {
+    std::string bytes16(16, 'x');
+    const std::pair<const char*, std::string> cases[] = {
+        {"not Base64", "this is not base64!"},
+        {"not whole blocks", eng::Base64Encode("short")},
+        {"wrong key", Encrypted("00000000000000000000000000000000", eng::ToJson(PlayerData()))},
+        {"bad padding", eng::Base64Encode(bytes16)},
+        {"not JSON", Encrypted(DataManager::DefaultSaveKey, "hello")},
+        {"JSON but not the record", Encrypted(DataManager::DefaultSaveKey, "[1,2,3]")},
+        {"a field of the wrong type", Encrypted(DataManager::DefaultSaveKey, R"({"GameLevel":"seven"})")},
+    };
+    std::string why;
+    ASSERT_FALSE(eng::AesEcbDecrypt(DataManager::DefaultSaveKey, bytes16, &why));
+    EXPECT_NE(why.find("padding"), std::string::npos) << why;
+    for (const auto& [name, text] : cases) {
+        SCOPED_TRACE(name);
+        eng::App::Reset();
+        eng::Prefs::DeleteAll();
+        eng::Prefs::SetString(DataManager::PlayerKey, text);
+        eng::LogCapture log;
+        DataManager* dm = Started();
+        EXPECT_TRUE(log.hasError("cannot be read"));
+        EXPECT_EQ(eng::Prefs::GetString(DataManager::PlayerCorruptKey), text);
+        EXPECT_TRUE(dm->PlayerData()->IsNewPlayer);
+        EXPECT_EQ(dm->PlayerData()->Energy, 0) << "only a first start fills energy";
+        EXPECT_TRUE(Stored().IsNewPlayer) << "the fresh record is saved at once";
+    }
+}
+
+TEST_F(SaveStore, MissingEnergySettingStopsTheLoadAndKeepsTheStoredRecord) {
+    for (const char* missing : {"MaxEnergy", "CreateEnergyTime"}) {
+        SCOPED_TRACE(missing);
+        eng::App::Reset();
+        std::map<std::string, std::string> settings{{"MaxEnergy", "10"}, {"CreateEnergyTime", "300"}};
+        settings.erase(missing);
+        UseTables(settings, "[]", "[]");
+        Store(SavedRecord(4, 100000));
+        std::string before = eng::Prefs::GetString(DataManager::PlayerKey);
+        eng::LogCapture log;
+        DataManager* dm = MakeManager();
+        EXPECT_ANY_THROW(dm->Init());
+        EXPECT_TRUE(log.hasError(std::string("config no key:") + missing));
+        EXPECT_EQ(eng::Prefs::GetString(DataManager::PlayerKey), before);
+        EXPECT_FALSE(eng::Prefs::HasKey(DataManager::PlayerCorruptKey));
+    }
+}
+
+TEST_F(SaveStore, FailedSaveIsLoggedAndLeavesRecordAndStoreAsTheyWere) {
+    DataManager* dm = Started();
+    std::string before = eng::Prefs::GetString(DataManager::PlayerKey);
+    int64_t endTime = dm->PlayerData()->EndTime;
+    eng::Prefs::Open("/dev/null/not-a-folder");  // a store that refuses every write
+    eng::Clock::Advance(60);
+    eng::LogCapture log;
+    dm->LevelAdd();
+    EXPECT_TRUE(log.hasError("not saved"));
+    EXPECT_EQ(dm->PlayerData()->GameLevel, 2) << "the change itself stays in memory";
+    EXPECT_EQ(dm->PlayerData()->EndTime, endTime);
+    eng::Prefs::Open(_dir);
+    EXPECT_EQ(eng::Prefs::GetString(DataManager::PlayerKey), before);
+}
+
+TEST_F(SaveStore, TextThatIsNotUtf8IsRepairedSoTheRecordStillLoads) {
+    DataManager* dm = Started();
+    dm->PlayerData()->OpenId = "wx\xff\xfe";
+    dm->PlayerData()->UserId = "\xe6\xb8";  // a cut-off character
+    eng::LogCapture log;
+    dm->SavePlayerData();
+    EXPECT_TRUE(log.hasError("not UTF-8"));
+    PlayerData back = Stored();
+    EXPECT_EQ(back.OpenId, "wx\xEF\xBF\xBD\xEF\xBF\xBD");
+    EXPECT_EQ(back.UserId, "\xEF\xBF\xBD\xEF\xBF\xBD");
+    EXPECT_EQ(back.NickName, dm->PlayerData()->NickName) << "valid text is untouched";
+}
+
+TEST_F(SaveStore, RunningClockAddsOnePointPerIntervalAndHoldsWhileFull) {
+    UseTables({{"MaxEnergy", "10"}, {"CreateEnergyTime", "300"}}, "[]", "[]");
+    Store(SavedRecord(8, 0));
+    DataManager* dm = Started();
+    ASSERT_EQ(dm->PlayerData()->Energy, 8);
+    auto step = [&](float seconds) {
+        for (int i = 0; i < static_cast<int>(seconds * 10 + 0.5f); ++i) dm->Update(0.1f);
+    };
+    step(299.5f);
+    EXPECT_EQ(dm->PlayerData()->Energy, 8);
+    step(1.0f);
+    EXPECT_EQ(dm->PlayerData()->Energy, 9);
+    EXPECT_EQ(Stored().Energy, 9) << "each point is saved";
+    EXPECT_NEAR(dm->CreateEnergyTime(), 299.5f, 0.05f) << "a fresh interval";
+    step(300);
+    EXPECT_EQ(dm->PlayerData()->Energy, 10);
+    float held = dm->CreateEnergyTime();
+    step(1000);
+    EXPECT_EQ(dm->PlayerData()->Energy, 10);
+    EXPECT_EQ(dm->CreateEnergyTime(), held) << "the countdown holds while full";
+    dm->UseEnergy(2);
+    EXPECT_EQ(Stored().Energy, 8);
+    step(held + 0.2f);
+    EXPECT_EQ(dm->PlayerData()->Energy, 9) << "the held countdown resumes, not restarts";
+}
+
+TEST_F(SaveStore, EnergyOperationsChangeAndSave) {
+    DataManager* dm = Started();
+    int64_t saved = Stored().EndTime;
+    eng::Clock::Advance(5);
+    dm->UseEnergy(0);
+    EXPECT_EQ(dm->PlayerData()->Energy, 10);
+    EXPECT_GT(Stored().EndTime, saved) << "UseEnergy(0) still saves";
+    dm->UseEnergy(-3);
+    EXPECT_EQ(dm->PlayerData()->Energy, 10);
+    dm->UseEnergy(12);
+    EXPECT_EQ(Stored().Energy, -2) << "no lower bound";
+    dm->addEnengy(40);
+    EXPECT_EQ(Stored().Energy, 38) << "no ceiling when adding";
+    dm->LevelAdd();
+    EXPECT_EQ(Stored().GameLevel, 2);
+    dm->unLockBook(4);
+    EXPECT_TRUE(Stored().books.empty()) << "unLockBook does not save";
+    EXPECT_EQ(dm->PlayerData()->books, std::vector<int>{4});
+}
+
+TEST_F(SaveStore, AdvertCooldownCountsDownWithoutFloorAndResetsFromTheSetting) {
+    DataManager* dm = MakeManager();
+    dm->Update(0.5f);
+    EXPECT_FLOAT_EQ(dm->ADCDTimes(), -0.5f) << "runs before Init as well";
+    dm->ResetADCDTime();
+    EXPECT_FLOAT_EQ(dm->ADCDTimes(), 3.0f) << "default 3";
+    UseTables({{"MaxEnergy", "10"}, {"CreateEnergyTime", "300"}, {"ADCD", "5"}}, "[]", "[]");
+    for (int i = 0; i < 70; ++i) dm->Update(0.1f);
+    EXPECT_NEAR(dm->ADCDTimes(), -4.0f, 1e-3f);
+    dm->ResetADCDTime();
+    EXPECT_FLOAT_EQ(dm->ADCDTimes(), 5.0f);
+    dm->SetADCDTimes(1.0f);
+    EXPECT_FLOAT_EQ(dm->ADCDTimes(), 1.0f);
+}
+
+TEST_F(SaveStore, VersionIsTheStoredOneOnceSet) {
+    DataManager* dm = MakeManager();
+    EXPECT_FALSE(eng::Prefs::HasKey(DataManager::VersionKey));
+    dm->SetVersion(17);
+    EXPECT_EQ(eng::Prefs::GetInt(DataManager::VersionKey), 17);
+    EXPECT_EQ(dm->Version(), 17);
+}
+
+const char* kTiers = R"([{"id":1,"condStage":0,"needCoin":5,"rmb":0.3,"withDrawFlag":1},)"
+                     R"({"id":2,"condStage":3,"needCoin":20,"rmb":1,"withDrawFlag":0},)"
+                     R"({"id":3,"condStage":6,"needCoin":40,"rmb":2,"withDrawFlag":0},)"
+                     R"({"id":4,"condStage":9,"needCoin":60,"rmb":3,"withDrawFlag":0},)"
+                     R"({"id":5,"condStage":12,"needCoin":80,"rmb":5,"withDrawFlag":0}])";
+
+TEST_F(SaveStore, WithdrawalTiersGrowWithTheTableAndKeepTheirState) {
+    UseTables(
+        {{"MaxEnergy", "10"}, {"CreateEnergyTime", "300"}},
+        R"([{"id":1,"condStage":0,"needCoin":5,"withDrawFlag":1},{"id":2,"condStage":3,"needCoin":20}])",
+        "[]");
+    DataManager* dm = Started();
+    ASSERT_EQ(dm->PlayerData()->drawDatas.size(), 2u);
+    EXPECT_TRUE(dm->PlayerData()->drawDatas[0].unlock) << "condStage 0 < level 1";
+    EXPECT_FALSE(dm->PlayerData()->drawDatas[1].unlock);
+    dm->PlayerData()->drawDatas[0].isFinish = true;
+    dm->PlayerData()->GameLevel = 8;
+    dm->SavePlayerData();
+
+    eng::App::Reset();
+    UseTables({{"MaxEnergy", "10"}, {"CreateEnergyTime", "300"}}, kTiers, "[]");
+    dm = Started();
+    const auto& list = dm->PlayerData()->drawDatas;
+    ASSERT_EQ(list.size(), 5u);
+    EXPECT_TRUE(list[0].isFinish);
+    EXPECT_FALSE(list[1].unlock) << "entries already present are not recomputed";
+    EXPECT_TRUE(list[2].unlock);
+    EXPECT_FALSE(list[3].unlock);
+    EXPECT_EQ(list[4].id, 5);
+    EXPECT_EQ(dm->withDrawId(), 2);
+
+    eng::App::Reset();
+    UseTables({{"MaxEnergy", "10"}, {"CreateEnergyTime", "300"}}, R"([{"id":1}])", "[]");
+    EXPECT_EQ(Started()->PlayerData()->drawDatas.size(), 5u) << "the list never shrinks";
+}
+
+TEST_F(SaveStore, NextWithdrawalTier) {
+    UseTables({{"MaxEnergy", "10"}, {"CreateEnergyTime", "300"}}, kTiers, "[]");
+    DataManager* dm = Started();
+    auto& list = dm->PlayerData()->drawDatas;
+    EXPECT_EQ(dm->withDrawId(), 1);
+    list[0].isFinish = list[1].isFinish = true;
+    dm->checkWithDrawId();
+    EXPECT_EQ(dm->withDrawId(), 3);
+    for (auto& d : list) d.isFinish = true;
+    dm->checkWithDrawId();
+    EXPECT_EQ(dm->withDrawId(), 5) << "all withdrawn: the last tier";
+    list.clear();
+    dm->checkWithDrawId();
+    EXPECT_EQ(dm->withDrawId(), 0);
+}
+
+TEST_F(SaveStore, WithdrawMarksTheTierSpendsItsCoinsAndAsksTheServerOnlyWhenTheTierSaysSo) {
+    UseTables({{"MaxEnergy", "10"}, {"CreateEnergyTime", "300"}}, kTiers, "[]");
+    DataManager* dm = Started();
+    dm->PlayerData()->adCoin = 100;
+    {
+        eng::LogCapture log;
+        dm->withDraw(1);  // withDrawFlag 1: settled in the record alone
+        EXPECT_FALSE(log.contains("withdraw"));
+    }
+    PlayerData stored = Stored();
+    EXPECT_TRUE(stored.drawDatas[0].isFinish);
+    EXPECT_EQ(stored.adCoin, 95);
+    EXPECT_EQ(dm->PlayerData()->drawDatas[0].moneyTime, eng::Clock::Now());
+    EXPECT_EQ(dm->withDrawId(), 2);
+    {
+        eng::LogCapture log;
+        dm->withDraw(2);
+        EXPECT_TRUE(log.contains("withdraw"));
+    }
+    EXPECT_TRUE(Stored().drawDatas[1].isFinish);
+    EXPECT_EQ(Stored().adCoin, 75);
+    EXPECT_EQ(dm->withDrawId(), 3);
+    eng::LogCapture log;
+    dm->withDraw(9);
+    EXPECT_TRUE(log.hasError("not in the player's list"));
+    EXPECT_EQ(Stored().adCoin, 75);
+}
+
+const char* kVideoRows =
+    R"([{"id":1,"amount":1,"firstDegree":0.1,"secondDegree":0.2,"thirdDegree":0.3,"fourthDegree":0.4},)"
+    R"({"id":2,"amount":2,"firstDegree":0.1,"secondDegree":0.2,"thirdDegree":0.3,"fourthDegree":0.4},)"
+    R"({"id":3,"amount":3,"firstDegree":0.1,"secondDegree":0.2,"thirdDegree":0.3,"fourthDegree":0.4},)"
+    R"({"id":4,"amount":4,"firstDegree":0.1,"secondDegree":0.2,"thirdDegree":0.3,"fourthDegree":0.4},)"
+    R"({"id":5,"amount":5,"firstDegree":0.1,"secondDegree":0.2,"thirdDegree":0.3,"fourthDegree":0.4}])";
+
+TEST_F(SaveStore, DailyVideoBarsGrowWithTheTableAndKeepTheirProgress) {
+    PlayerData p = SavedRecord(10, 0);
+    for (int i = 1; i <= 3; ++i) p.videos.push_back(VideoUtil::GenerateData(i));
+    p.videos[2].Progress = 0.5f;
+    Store(p);
+    UseTables({{"MaxEnergy", "10"}, {"CreateEnergyTime", "300"}}, "[]", kVideoRows);
+    const auto& videos = Started()->PlayerData()->videos;
+    ASSERT_EQ(videos.size(), 5u);
+    EXPECT_EQ(videos[2].Progress, 0.5f);
+    EXPECT_EQ(videos[3].id, 4);
+    EXPECT_EQ(videos[4].id, 5);
+    EXPECT_EQ(videos[4].Progress, 0.0f);
+    EXPECT_FALSE(videos[4].Finished);
+}
+
+TEST_F(SaveStore, ProgressStepDependsOnTheStretchOfTheBarAndVariesByAFifth) {
+    UseTables({{"MaxEnergy", "10"}, {"CreateEnergyTime", "300"}}, "[]", kVideoRows);
+    const std::pair<float, float> cases[] = {{0.0f, 0.1f}, {0.3f, 0.1f},       {0.3000001f, 0.2f},
+                                             {0.6f, 0.2f}, {0.6000001f, 0.3f}, {0.9f, 0.3f},
+                                             {0.95f, 0.4f}};
+    for (auto [prog, step] : cases) {
+        SCOPED_TRACE(prog);
+        float lo = 1e9f, hi = -1e9f;
+        for (int i = 0; i < 400; ++i) {
+            float a = VideoUtil::RandomAddProg(1, prog);
+            lo = std::min(lo, a);
+            hi = std::max(hi, a);
+        }
+        EXPECT_GE(lo, step * 0.8f - 1e-6f);
+        EXPECT_LE(hi, step * 1.2f + 1e-6f);
+        EXPECT_LT(lo, step * 0.85f) << "the factor really varies";
+        EXPECT_GT(hi, step * 1.15f);
+    }
+    EXPECT_EQ(VideoUtil::RandomAddProg(6, 0.0f), 0.0f) << "no such row";
+}
+
+TEST_F(SaveStore, VideoProgressStopsJustShortOfFullAndCountsEveryVideo) {
+    UseTables({{"MaxEnergy", "10"}, {"CreateEnergyTime", "300"}}, "[]", kVideoRows);
+    DataManager* dm = Started();
+    auto& videos = dm->PlayerData()->videos;
+    videos[0].Progress = 0.95f;  // 0.4 x [0.8, 1.2] always passes 1.0
+    dm->AddVideoProgress();
+    EXPECT_EQ(videos[0].Progress, 0.99999f);
+    EXPECT_GT(videos[1].Progress, 0.0f);
+    EXPECT_EQ(Stored().todayVideoNum, 1);
+    for (auto& v : videos) v.Progress = 0.99999f;
+    dm->AddVideoProgress();
+    dm->AddVideoProgress();
+    EXPECT_EQ(Stored().todayVideoNum, 3);
+    EXPECT_EQ(Stored().videos[4].Progress, 0.99999f);
+}
+
+TEST_F(SaveStore, ServerAdvertFiguresOverwriteTheRecordAndSave) {
+    DataManager* dm = Started();
+    dm->PlayerData()->adCoin = 9;
+    dm->SyncAdCount(3, 44);
+    EXPECT_EQ(Stored().adCoin, 3);
+    EXPECT_EQ(Stored().adCount, 44);
+}
+
+TEST_F(SaveStore, CreditingAWatchedAdvert) {
+    DataManager* dm = Started();
+    PlayerData& p = *dm->PlayerData();
+    std::string before = eng::Prefs::GetString(DataManager::PlayerKey);
+    eng::Clock::Advance(1);
+    {
+        eng::LogCapture log;
+        p.AddAdCount("{}", AdType::DailyVideo);
+        EXPECT_EQ(log.lines().size(), 0u) << "nothing sent, nothing shown";
+    }
+    EXPECT_EQ(p.adCoin, 0);
+    EXPECT_EQ(p.adCount, 0);
+    EXPECT_EQ(eng::Prefs::GetString(DataManager::PlayerKey), before) << "store untouched";
+
+    SDKManager::SetInAuditFlag(true);
+    {
+        eng::LogCapture log;
+        p.AddAdCount("not json", AdType::Normal);
+        EXPECT_FALSE(log.contains("addadcount"));
+        EXPECT_FALSE(log.contains("watch_vedio"));
+    }
+    EXPECT_EQ(Stored().adCoin, 1);
+    EXPECT_EQ(Stored().adCount, 1);
+
+    SDKManager::SetInAuditFlag(false);
+    {
+        eng::LogCapture log;
+        p.AddAdCount(R"({"a_networkFirmId":8,"a_adSourceId":"s"})", AdType::Sign);
+        EXPECT_TRUE(log.contains("addadcount"));
+        EXPECT_TRUE(log.contains("watch_vedio"));
+    }
+    EXPECT_EQ(Stored().adCoin, 2);
+    EXPECT_EQ(Stored().adCount, 2);
+    {
+        eng::LogCapture log;
+        p.AddAdCount("not json", AdType::WinPhone);
+        EXPECT_FALSE(log.contains("addadcount")) << "nothing true to report";
+        EXPECT_TRUE(log.contains("watch_vedio"));
+        EXPECT_FALSE(log.errors().empty());
+    }
+    EXPECT_EQ(Stored().adCoin, 3) << "the paid-out video still counts";
+}
+
+}  // namespace

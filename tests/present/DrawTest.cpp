@@ -1,0 +1,132 @@
+#include <SDL.h>
+
+#include <filesystem>
+
+#include "PresentFixture.h"
+#include "engine/Display.h"
+#include "engine/Fonts.h"
+#include "engine/GridLayout.h"
+#include "engine/Layouts.h"
+#include "engine/Resources.h"
+#include "engine/Text.h"
+
+using namespace eng;
+
+namespace {
+
+class DrawTest : public PresentTest {
+  protected:
+    void SetUp() override {
+        PresentTest::SetUp();
+        ASSERT_TRUE(Display::Open(true));
+    }
+    void TearDown() override {
+        Display::Close();
+        PresentTest::TearDown();
+    }
+    // Pixels inside a design rect that differ from the background.
+    int inked(SDL_Surface* s, int x0, int y0, int w, int h) {
+        int n = 0;
+        auto* px = static_cast<uint8_t*>(s->pixels);
+        uint8_t bg[3] = {0xff, 0xf4, 0xe0};
+        for (int y = y0; y < y0 + h; ++y)
+            for (int x = x0; x < x0 + w; ++x) {
+                uint8_t* p = px + y * s->pitch + x * 4;
+                if (std::abs(p[0] - bg[0]) + std::abs(p[1] - bg[1]) + std::abs(p[2] - bg[2]) > 60) ++n;
+            }
+        return n;
+    }
+};
+
+}  // namespace
+
+TEST_F(DrawTest, ChineseTextRendersToInk) {
+    std::string error;
+    ASSERT_TRUE(Fonts::Init(&error)) << error;
+    EXPECT_TRUE(Fonts::FaceFamily() == "Noto Sans CJK SC" || Fonts::FaceFamily().rfind("WenQuanYi", 0) == 0);
+    if (Fonts::FacePath().find("NotoSansCJK-Regular.ttc") != std::string::npos) {
+        EXPECT_EQ(Fonts::FaceIndex(), 2) << "the Simplified Chinese face of the collection";
+    }
+    Node* n = root()->CreateChild("label");
+    n->SetWorldPosition(Input::DesignToWorld({375, 200}));
+    n->size = {600, 200};
+    auto* t = n->AddComponent<Text>();
+    t->text = "拼图游戏\n第二行";
+    t->fontSize = 48;
+    t->color = Color::Black();
+    EXPECT_EQ(t->Lines().size(), 2u);
+    Display::Render();
+    SDL_Surface* s = Display::ReadPixels();
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(s->w, 750);
+    EXPECT_EQ(s->h, 1334);
+    int top = inked(s, 75, 100, 600, 100), bottom = inked(s, 75, 200, 600, 100);
+    EXPECT_GT(top, 500) << "first line drawn";
+    EXPECT_GT(bottom, 300) << "second line drawn below";
+    EXPECT_EQ(inked(s, 0, 600, 750, 100), 0);
+    SDL_FreeSurface(s);
+}
+
+TEST_F(DrawTest, LongChineseLinesWrapAtTheWidth) {
+    Node* n = root()->CreateChild("label");
+    n->size = {200, 400};
+    auto* t = n->AddComponent<Text>();
+    t->fontSize = 30;
+    t->text = "一二三四五六七八九十一二三四五";
+    auto lines = t->Lines();
+    EXPECT_GE(lines.size(), 3u);
+    for (auto& l : lines) EXPECT_LE(Fonts::LineWidth(l, 30), 200) << l;
+    t->wrap = false;
+    EXPECT_EQ(t->Lines().size(), 1u);
+}
+
+TEST_F(DrawTest, MissingArtDrawsAPlaceholderAndLogsOnce) {
+    Resources::SetRoot(std::filesystem::temp_directory_path().string() + "/pintu-no-art");
+    LogCapture cap;
+    for (int i = 0; i < 3; ++i) {
+        Node* n = root()->CreateChild("pic");
+        n->size = {100, 100};
+        n->AddComponent<Image>()->sprite = Resources::LoadSprite("puzzle/pic_pt_999");
+    }
+    Display::Render();
+    int reports = 0;
+    for (auto& e : cap.errors()) reports += e.find("pic_pt_999") != std::string::npos;
+    EXPECT_EQ(reports, 1);
+    SDL_Surface* s = Display::ReadPixels();
+    EXPECT_GT(inked(s, 325, 617, 100, 100), 1000);
+    SDL_FreeSurface(s);
+    Resources::SetRoot(PINTU_ASSETS);
+}
+
+// The sample screen: Chinese text, buttons, a progress bar and a picture cut into tiles. The PNG is
+// written into the build folder to be looked at.
+TEST_F(DrawTest, SampleScreenShot) {
+    Resources::SetRoot(PINTU_ASSETS);
+    Layouts::ClearCache();
+    Node* sample = Layouts::Instantiate("engine_sample", root());
+    ASSERT_NE(sample, nullptr);
+    Node* board = sample->Find("board");
+    TexturePtr pic = Resources::LoadTexture("puzzle/pic_pt_1");
+    float w = 650.f / 3;
+    for (int k = 0; k < 9; ++k) {
+        int r = k / 3, c = k % 3;
+        Node* cell = board->CreateChild("cell" + std::to_string(k));
+        auto* img = cell->AddComponent<Image>();
+        // Tiles shown one place on, so the cut is visible.
+        int t = (k + 1) % 9, tr = t / 3, tc = t % 3;
+        img->sprite = Sprite::Create(pic, Rect{{w * tc + w / 2, w * (2 - tr) + w / 2}, {w, w}});
+        (void)r;
+        (void)c;
+        Node* line = cell->CreateChild("line");
+        line->size = {w, 2};
+        line->localPosition = {0, w / 2 - 1};
+        line->AddComponent<Image>()->color = Color::Hex(0xffffff, 0.8f);
+    }
+    std::string path = std::string(PINTU_BINARY_DIR) + "/present_sample.png";
+    std::string error;
+    ASSERT_TRUE(Display::SaveShot(path, &error)) << error;
+    EXPECT_GT(std::filesystem::file_size(path), 10000u);
+    SDL_Surface* s = Display::ReadPixels();
+    EXPECT_GT(inked(s, 100, 90, 550, 80), 2000) << "title";
+    SDL_FreeSurface(s);
+}
