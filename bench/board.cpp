@@ -20,7 +20,7 @@ void BM_RulesDealAndCut20x20(benchmark::State& state) {
     std::vector<PuzzleTileRect> rects(400);
     for (auto _ : state) {
         board.clear();
-        for (int k = 0; k < 400; ++k) rects[static_cast<size_t>(k)] = PuzzleBoard::tileRect(k, 20, 20, 650);
+        for (int k = 0; k < 400; ++k) rects[static_cast<size_t>(k)] = PuzzleBoard::tileRect(k, 20, 20);
         board.deal(range);
         benchmark::DoNotOptimize(rects.data());
         benchmark::DoNotOptimize(board.cells().data());

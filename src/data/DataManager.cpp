@@ -10,7 +10,9 @@
 #include "engine/Log.h"
 #include "engine/Prefs.h"
 #include "engine/Settings.h"
+#include "net/NetWork.h"
 #include "net/SDKManager.h"
+#include "net/SyncAdCountResp.h"
 #include "tables/Config.h"
 
 namespace {
@@ -251,7 +253,24 @@ void DataManager::AddVideoProgress() {
 }
 
 void DataManager::SyncAdCount() {
-    DataManagerLinks::sendSyncAdCount();
+    auto* net = NetWork::Instance();
+    if (!net) {
+        eng::Log::Error("DataManager: no server connection; syncadcount was not sent");
+        return;
+    }
+    net->Send(
+        "syncadcount", "",
+        [](const std::string& msg) {
+            SyncAdCountResp resp;
+            std::string error;
+            if (!eng::FromJson(msg, resp, &error)) {
+                // The record keeps its own figures rather than taking zeros from a broken answer.
+                eng::Log::Error("DataManager: the syncadcount answer cannot be read (" + error + ")");
+                return;
+            }
+            if (auto* dm = DataManager::Instance()) dm->SyncAdCount(resp.adCoin, resp.adCount);
+        },
+        nullptr);
 }
 
 void DataManager::SyncAdCount(int adCoin, int adCount) {

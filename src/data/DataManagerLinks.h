@@ -1,24 +1,27 @@
 #pragma once
 // The player record's and the save store's calls into parts of the game that are not in the build
-// yet (the device identifier, the server, the tips view, the home page and the board), each behind
-// one door so it can be pointed at its owner when that lands.
+// yet: the floating tip, the home page's withdrawal progress, the board's coin text and the
+// withdrawal request. Each is one hook that its owner sets when it starts; an unset hook is logged
+// at the call and does nothing, so nothing pretends to have been shown or sent.
+#include <functional>
 #include <string>
-
-#include "net/AAdInfo.h"
-#include "net/AdType.h"
 
 class DataManagerLinks {
   public:
-    // The device's unique identifier, "" when there is none.
-    static std::string deviceIdentifier();
+    // Shows an already localized text as the floating tip (TipsView.Show).
+    static std::function<void(const std::string& text)> showTip;
+    // Refreshes the home page's withdrawal progress (MainPage.freshWithDraw).
+    static std::function<void()> freshWithDrawHook;
+    // Refreshes the board's coin text (PuzzleControl.freshCoin).
+    static std::function<void()> freshCoinHook;
+    // Sends the "withdraw" message and handles its answer (WeChatUtil.sendWithDraw).
+    static std::function<void(int id)> sendWithDrawHook;
 
-    // Server messages.
-    static void sendAddAdCount(AdType type, const AAdInfo& info);
-    static void sendSyncAdCount();
-    static void sendWithDraw(int id);
-
-    // Views.
-    static void showTipByKey(const std::string& key);
+    static void showTipText(const std::string& text);
     static void freshWithDraw();
     static void freshCoin();
+    static void sendWithDraw(int id);
+
+    // Clears every hook (tests, and a restart of the game's start).
+    static void Reset();
 };

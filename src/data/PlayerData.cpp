@@ -7,9 +7,13 @@
 #include "data/TimeUtils.h"
 #include "data/VideoUtil.h"
 #include "data/WithDrawUtil.h"
+#include "engine/Device.h"
 #include "engine/Log.h"
 #include "engine/Random.h"
+#include "net/AddAdCountReq.h"
+#include "net/NetWork.h"
 #include "net/SDKManager.h"
+#include "tables/LocalizationManager.h"
 #include "tables/TableManager.h"
 #include "tables/WithDrawTbl.h"
 #include "tables/WithDrawVideoTbl.h"
@@ -42,7 +46,7 @@ PlayerData PlayerData::CreatePlayerData() {
     p.signData.Init();
     p.winphoneData = WinPhoneData();
     p.winphoneData.Init();
-    p.GUID = MakeGUID(DataManagerLinks::deviceIdentifier());
+    p.GUID = MakeGUID(eng::Device::UniqueIdentifier());
     if (auto* sdk = SDKManager::Instance()) sdk->SDKRegister(p.GUID);
     return p;
 }
@@ -110,7 +114,8 @@ void PlayerData::AddAdCount(const std::string& data, AdType type) {
         // The host said the video paid out, so the coin stays even when its advert information is
         // unreadable; only the report, which would carry nothing true, is skipped (logged by the reader).
         if (auto info = AAdInfo::FromHostText(data)) ExeWatchVideo(*info, type);
-        DataManagerLinks::showTipByKey("watch_vedio");
+        auto* texts = LocalizationManager::Instance();
+        DataManagerLinks::showTipText(texts ? texts->GetString("watch_vedio") : "watch_vedio");
     }
     DataManagerLinks::freshWithDraw();
     DataManagerLinks::freshCoin();
@@ -118,5 +123,13 @@ void PlayerData::AddAdCount(const std::string& data, AdType type) {
 }
 
 void PlayerData::ExeWatchVideo(const AAdInfo& info, AdType adType) {
-    DataManagerLinks::sendAddAdCount(adType, info);
+    auto* net = NetWork::Instance();
+    if (!net) {
+        eng::Log::Error("PlayerData: no server connection; addadcount was not sent");
+        return;
+    }
+    AddAdCountReq req;
+    req.adType = static_cast<int>(adType);
+    req.aAdInfo = info;
+    net->Send("addadcount", eng::ToJson(req), nullptr, nullptr);
 }

@@ -3,10 +3,14 @@
 #include <SDL.h>
 
 #include "engine/App.h"
+#include "engine/Audio.h"
+#include "engine/AudioSource.h"
 #include "engine/Display.h"
 #include "engine/Input.h"
 #include "engine/Log.h"
+#include "engine/Scenes.h"
 #include "engine/Script.h"
+#include "engine/SkeletonAnimation.h"
 
 namespace eng {
 
@@ -15,12 +19,18 @@ void Engine::Install() {
     if (app.presentationInstalled) return;
     app.presentationInstalled = true;
     Input::Reset();
+    Scenes::Reset();
     app.AddInputHook([](float dt) {
+        Scenes::Process();
         if (!Display::PumpEvents()) App::Get().RequestQuit(0);
         Script::Tick(dt);
         Input::Process();
+        AudioSource::SyncAll();
+        Audio::Update(dt);
     });
-    app.AddDrawHook([](float) {
+    app.AddDrawHook([](float dt) {
+        // Animations pose after the frame's updates and tweens, just before drawing.
+        SkeletonAnimation::UpdateAll(dt);
         if (Display::IsOpen()) Display::Render();
     });
 }
@@ -28,6 +38,10 @@ void Engine::Install() {
 int Engine::Run(const AppOptions& options) {
     App& app = App::Get();
     Install();
+    Audio::Init(options.headless);  // headless runs stay silent and deterministic
+    struct AudioOff {
+        ~AudioOff() { Audio::Shutdown(); }
+    } audioOff;
     bool scripted = Script::Running();
     if (options.headless) {
         // Without a script a short run shows that start-up works.

@@ -10,6 +10,7 @@
 #include "engine/RectMask.h"
 #include "engine/Resources.h"
 #include "engine/ScrollRect.h"
+#include "engine/SkeletonAnimation.h"
 #include "engine/Slider.h"
 #include "engine/Text.h"
 
@@ -158,6 +159,14 @@ void AttachComponents(Node* n, const json& d) {
         if (it->contains("content")) s->SetContent(Layouts::BindNode(n, (*it)["content"].get<std::string>()));
     }
     if (d.value("mask", false)) n->AddComponent<RectMask>();
+    if (auto it = d.find("skeleton"); it != d.end() && it->is_object()) {
+        auto* sk = n->AddComponent<SkeletonAnimation>();
+        sk->startingAnimation = it->value("animation", std::string());
+        sk->startingLoop = it->value("loop", true);
+        sk->color = ParseColor(it->value("color", json()), Color::White());
+        sk->raycastTarget = it->value("raycast", false);
+        sk->SetData(it->value("data", std::string()));
+    }
     if (auto it = d.find("components"); it != d.end() && it->is_array()) {
         for (auto& c : *it) {
             std::string type = c.is_string() ? c.get<std::string>() : c.value("type", std::string());

@@ -1,8 +1,11 @@
 #include "net/NetPlayer.h"
 
-// Repointed to the host bridge and the player record as they become part of the game.
+#include "net/SDKManager.h"
+
 std::string NetPlayer::GameId() {
-    return "";
+    SDKManager* sdk = SDKManager::Instance();
+    return sdk ? sdk->GetGameId() : "";
 }
 
+// Repointed to the player record once it is part of the game.
 void NetPlayer::ApplyConnect(bool, int, int) {}

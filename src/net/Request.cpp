@@ -4,7 +4,7 @@
 
 #include "engine/Log.h"
 #include "net/CryptionError.h"
-#include "net/NetText.h"
+#include "tables/LocalizationManager.h"
 
 namespace {
 
@@ -29,7 +29,8 @@ Request::~Request() {
 }
 
 NetError Request::TransportError() {
-    return NetError{1000, NetText::Get("net_error"), 1};
+    const LocalizationManager* texts = LocalizationManager::Instance();
+    return NetError{1000, texts ? texts->GetString("net_error") : "net_error", 1};
 }
 
 void Request::Send(float timeout) {
@@ -64,7 +65,7 @@ void Request::Update(float deltaTime) {
         ReleaseTransfer();
         eng::Log::Error("NetWork: " + _prepared.url + " timed out");
         ErrorHandler handler = _errorHandler;
-        HandlerNetError(1000, NetText::Get("net_error"), 1, handler);
+        HandlerNetError(TransportError(), handler);
     }
 }
 
@@ -79,7 +80,7 @@ void Request::HandleAnswer() {
 
     auto transportFailure = [&](const std::string& why) {
         eng::Log::Error("NetWork: " + _prepared.url + ": " + why);
-        HandlerNetError(1000, NetText::Get("net_error"), 1, onError);
+        HandlerNetError(TransportError(), onError);
     };
     if (transfer->networkError() || transfer->httpError()) {
         transportFailure(transfer->errorText());
@@ -111,7 +112,7 @@ void Request::HandleAnswer() {
     RunHandler(onError, _prepared.url);
 }
 
-void Request::HandlerNetError(int code, const std::string& msg, int action, ErrorHandler& handler) {
-    _error = NetError{code, msg, action};
+void Request::HandlerNetError(const NetError& error, ErrorHandler& handler) {
+    _error = error;
     RunHandler(handler, _prepared.url);
 }

@@ -48,7 +48,7 @@ class Request : public IRequest {
 
   private:
     void HandleAnswer();
-    void HandlerNetError(int code, const std::string& msg, int action, ErrorHandler& handler);
+    void HandlerNetError(const NetError& error, ErrorHandler& handler);
     void ReleaseTransfer();
 
     eng::HttpRequest _prepared;

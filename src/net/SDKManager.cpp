@@ -7,16 +7,19 @@
 #include <utility>
 
 #include "engine/App.h"
-#include "engine/Crypto.h"
 #include "engine/DateTime.h"
+#include "engine/Format.h"
 #include "engine/Log.h"
 #include "engine/Prefs.h"
 #include "engine/Settings.h"
+#include "net/Cryption.h"
+#include "net/NetWork.h"
+#include "tables/Config.h"
+#include "tables/LocalizationManager.h"
 
 namespace {
 
 constexpr const char* kInAuditKey = "InAudit38qmdvw";
-constexpr const char* kDefaultPayloadKey = "d5c39fa26e7b4c18";
 
 // ---- The few places this class reaches other managers. ----
 
@@ -119,7 +122,7 @@ void SDKManager::CheckAuditTime() {
 }
 
 std::string SDKManager::GetCryptionKey() {
-    return eng::Settings::GetString("KEY", kDefaultPayloadKey);
+    return NetWork::KEY();
 }
 
 // ---- Calls to the host ----
@@ -223,15 +226,13 @@ std::string SDKManager::GetVersionURL() {
 
 std::string SDKManager::GetAs() {
     std::string answer = activity ? activity->CallString("getAs", {}) : "";
-    std::string error;
-    auto cipher = eng::Base64Decode(answer, &error);
-    std::optional<std::string> plain;
-    if (cipher) plain = eng::AesEcbDecrypt(GetCryptionKey(), *cipher, &error);
-    if (!plain) {
-        eng::Log::Error("SDKManager: the host's getAs answer does not decrypt (" + error + ")");
+    try {
+        return Cryption(GetCryptionKey()).ConductDecrypt(answer);
+    } catch (const CryptionError& e) {
+        eng::Log::Error(std::string("SDKManager: the host's getAs answer does not decrypt (") + e.what() +
+                        ")");
         return "";
     }
-    return *plain;
 }
 
 void SDKManager::WLogin(WloginCallback callback) {

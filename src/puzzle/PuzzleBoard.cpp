@@ -121,10 +121,9 @@ PuzzleBoard::DropResult PuzzleBoard::hint() {
     return r;
 }
 
-PuzzleTileRect PuzzleBoard::tileRect(int k, int horizontal, int vertical, float textureHeight) {
+PuzzleTileRect PuzzleBoard::tileRect(int k, int horizontal, int vertical) {
     float w = kPictureSize / static_cast<float>(horizontal);
     float h = kPictureSize / static_cast<float>(vertical);
     int r = k / horizontal, c = k % horizontal;
-    float yFromBottom = h * static_cast<float>(vertical - 1 - r);
-    return {w * static_cast<float>(c), textureHeight - yFromBottom - h, w, h};
+    return {w * static_cast<float>(c), h * static_cast<float>(vertical - 1 - r), w, h};
 }

@@ -68,10 +68,9 @@ class PuzzleBoard {
     // Moves the first misplaced tile home; answers the two cells exchanged (none when solved).
     DropResult hint();
 
-    // Source rectangle of tile k in the picture, in pixels from the top-left corner. The cut is made
-    // in a 650 x 650 frame with texture coordinates from the bottom-left, so on a taller picture the
-    // tiles come from its bottom 650 rows.
-    static PuzzleTileRect tileRect(int k, int horizontal, int vertical, float textureHeight);
+    // Source rectangle of tile k in the picture, in pixels from its bottom-left corner (y up). The
+    // picture is cut as 650 x 650 whatever its size, so row 0 is the strip at y = 650 - h.
+    static PuzzleTileRect tileRect(int k, int horizontal, int vertical);
 
   private:
     std::vector<Cell> _cells;

@@ -3,16 +3,23 @@
 #include <stdlib.h>
 
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <string>
+#include <thread>
 
 #include "data/DataManager.h"
+#include "data/DataManagerLinks.h"
 #include "engine/App.h"
 #include "engine/DateTime.h"
+#include "engine/Http.h"
 #include "engine/Log.h"
 #include "engine/Prefs.h"
 #include "engine/Random.h"
 #include "engine/Settings.h"
+#include "net/NetWork.h"
+#include "net/RawServer.h"
+#include "net/Request.h"
 #include "net/SDKManager.h"
 #include "tables/TableManager.h"
 
@@ -33,10 +40,13 @@ class DataFixture : public ::testing::Test {
         eng::Settings::Clear();
         SDKManager::SetInAuditFlag(false);
         eng::App::Reset();
+        DataManagerLinks::Reset();
         eng::Log::SetQuiet(true);
     }
     void TearDown() override {
         eng::App::Reset();
+        eng::Http::Shutdown();
+        DataManagerLinks::Reset();
         eng::Prefs::Close();
         std::filesystem::remove_all(_dir);
         eng::Clock::Reset();
@@ -48,6 +58,25 @@ class DataFixture : public ::testing::Test {
     DataManager* MakeManager() {
         eng::Node* node = eng::App::Get().Root()->CreateChild("DataManager");
         return node->AddComponent<DataManager>();
+    }
+
+    // The transport, pointed at a loopback server; it starts without a payload cipher.
+    NetWork* MakeNet(const std::string& url) {
+        eng::Settings::Set("Url", url);
+        return eng::App::Get().Root()->CreateChild("NetWork")->AddComponent<NetWork>();
+    }
+    // A successful answer carrying msg, as the server wraps it.
+    static std::string Ok(const std::string& msg) {
+        return nettest::RawServer::Http(200, eng::ToJson(Request::Response{"success", msg}));
+    }
+    // Runs zero-length frames (game time stands still) until pred holds; false if it never did.
+    static bool PumpUntil(const std::function<bool()>& pred, int maxFrames = 400000) {
+        for (int i = 0; i < maxFrames; ++i) {
+            if (pred()) return true;
+            eng::App::Get().Step(0);
+            std::this_thread::yield();
+        }
+        return pred();
     }
 
     // The settings table (key -> value) and the withdrawal and daily-video tables as their files' text.

@@ -4,9 +4,15 @@
 
 #include "DataFixture.h"
 #include "data/DataManager.h"
+#include "data/DataManagerLinks.h"
 #include "data/VideoUtil.h"
 #include "engine/Crypto.h"
 #include "engine/Json.h"
+#include "host/HostTestSupport.h"
+#include "net/AddAdCountReq.h"
+#include "net/NetWork.h"
+#include "net/RawServer.h"
+#include "net/Request.h"
 
 namespace {
 
@@ -259,6 +265,27 @@ TEST_F(SaveStore, AdvertCooldownCountsDownWithoutFloorAndResetsFromTheSetting) {
     EXPECT_FLOAT_EQ(dm->ADCDTimes(), 1.0f);
 }
 
+TEST_F(SaveStore, TheHostHearsOfTheNewPlayerAndOfEveryLogin) {
+    RecordingHost host;
+    host.ints["getVersion"] = 12;
+    HostActivity::SetCurrent(&host);
+    eng::App::Get().Root()->CreateChild("SDKManager")->AddComponent<SDKManager>();
+    DataManager* dm = Started();
+    std::string guid = dm->PlayerData()->GUID;
+    ASSERT_EQ(host.calls.size(), 2u);
+    EXPECT_EQ(host.calls[0].method, "SDKRegister");
+    EXPECT_EQ(host.calls[1].method, "SDKLogin");
+    EXPECT_EQ(std::get<std::string>(host.calls[1].args.at(0)), guid);
+    EXPECT_EQ(dm->Version(), 12) << "no stored version: the installed game's";
+    host.calls.clear();
+    eng::App::Reset();
+    eng::App::Get().Root()->CreateChild("SDKManager")->AddComponent<SDKManager>();
+    Started();
+    EXPECT_EQ(host.count("SDKRegister"), 0u);
+    EXPECT_EQ(host.count("SDKLogin"), 1u);
+    HostActivity::SetCurrent(nullptr);
+}
+
 TEST_F(SaveStore, VersionIsTheStoredOneOnceSet) {
     DataManager* dm = MakeManager();
     EXPECT_FALSE(eng::Prefs::HasKey(DataManager::VersionKey));
@@ -323,21 +350,21 @@ TEST_F(SaveStore, WithdrawMarksTheTierSpendsItsCoinsAndAsksTheServerOnlyWhenTheT
     UseTables({{"MaxEnergy", "10"}, {"CreateEnergyTime", "300"}}, kTiers, "[]");
     DataManager* dm = Started();
     dm->PlayerData()->adCoin = 100;
-    {
-        eng::LogCapture log;
-        dm->withDraw(1);  // withDrawFlag 1: settled in the record alone
-        EXPECT_FALSE(log.contains("withdraw"));
-    }
+    std::vector<int> sent;
+    DataManagerLinks::sendWithDrawHook = [&](int id) { sent.push_back(id); };
+    int refreshes = 0;
+    DataManagerLinks::freshWithDrawHook = [&] { refreshes += 1; };
+    DataManagerLinks::freshCoinHook = [&] { refreshes += 10; };
+    dm->withDraw(1);  // withDrawFlag 1: settled in the record alone
+    EXPECT_TRUE(sent.empty());
     PlayerData stored = Stored();
     EXPECT_TRUE(stored.drawDatas[0].isFinish);
     EXPECT_EQ(stored.adCoin, 95);
     EXPECT_EQ(dm->PlayerData()->drawDatas[0].moneyTime, eng::Clock::Now());
     EXPECT_EQ(dm->withDrawId(), 2);
-    {
-        eng::LogCapture log;
-        dm->withDraw(2);
-        EXPECT_TRUE(log.contains("withdraw"));
-    }
+    EXPECT_EQ(refreshes, 11) << "home page and board show the spent coins";
+    dm->withDraw(2);
+    EXPECT_EQ(sent, std::vector<int>{2});
     EXPECT_TRUE(Stored().drawDatas[1].isFinish);
     EXPECT_EQ(Stored().adCoin, 75);
     EXPECT_EQ(dm->withDrawId(), 3);
@@ -408,53 +435,89 @@ TEST_F(SaveStore, VideoProgressStopsJustShortOfFullAndCountsEveryVideo) {
 
 TEST_F(SaveStore, ServerAdvertFiguresOverwriteTheRecordAndSave) {
     DataManager* dm = Started();
+    int coinRefreshes = 0;
+    DataManagerLinks::freshCoinHook = [&] { ++coinRefreshes; };
     dm->PlayerData()->adCoin = 9;
     dm->SyncAdCount(3, 44);
     EXPECT_EQ(Stored().adCoin, 3);
     EXPECT_EQ(Stored().adCount, 44);
+    EXPECT_EQ(coinRefreshes, 1);
+}
+
+TEST_F(SaveStore, SyncAsksTheServerAndTakesItsFiguresUnlessTheAnswerIsBroken) {
+    DataManager* dm = Started();
+    std::string answer = R"({"adCoin":7,"adCount":70})";
+    nettest::RawServer server([&](const std::string&) { return Ok(answer); });
+    MakeNet(server.base());
+    dm->SyncAdCount();
+    ASSERT_TRUE(PumpUntil([&] { return dm->PlayerData()->adCoin == 7; }));
+    EXPECT_EQ(Stored().adCount, 70);
+    auto req = nettest::RawRequest::Parse(server.requests().at(0));
+    EXPECT_EQ(req.line, "POST / HTTP/1.1");
+    EXPECT_EQ(req.headers[req.indexOf("url")], "url: syncadcount");
+    EXPECT_EQ(req.body, "");
+
+    answer = R"({"adCoin":"many"})";
+    eng::LogCapture log;
+    dm->SyncAdCount();
+    ASSERT_TRUE(PumpUntil([&] { return log.hasError("syncadcount answer cannot be read"); }));
+    EXPECT_EQ(Stored().adCoin, 7) << "a broken answer changes nothing";
 }
 
 TEST_F(SaveStore, CreditingAWatchedAdvert) {
+    nettest::RawServer server([&](const std::string&) { return Ok("{}"); });
+    MakeNet(server.base());
+    std::vector<std::string> tips;
+    DataManagerLinks::showTip = [&](const std::string& text) { tips.push_back(text); };
+    int refreshes = 0;
+    DataManagerLinks::freshWithDrawHook = [&] { ++refreshes; };
+    DataManagerLinks::freshCoinHook = [&] { ++refreshes; };
     DataManager* dm = Started();
     PlayerData& p = *dm->PlayerData();
     std::string before = eng::Prefs::GetString(DataManager::PlayerKey);
     eng::Clock::Advance(1);
-    {
-        eng::LogCapture log;
-        p.AddAdCount("{}", AdType::DailyVideo);
-        EXPECT_EQ(log.lines().size(), 0u) << "nothing sent, nothing shown";
+    // Each case credits one video; what reaches the server and the tip depends on the kind and mode.
+    struct Case {
+        const char* name;
+        bool audit;
+        AdType type;
+        const char* data;
+        int coins;  // adCoin (and adCount) afterwards
+        int sent;   // addadcount messages so far
+        int shown;  // tips so far
+    };
+    const Case cases[] = {
+        {"daily video: nothing at all", false, AdType::DailyVideo, "{}", 0, 0, 0},
+        {"audit: counted, not reported", true, AdType::Normal, "not json", 1, 0, 0},
+        {"normal: counted and reported", false, AdType::Sign, R"({"a_networkFirmId":8,"a_adSourceId":"s"})",
+         2, 1, 1},
+        {"unreadable advert info: counted, tip, no report", false, AdType::WinPhone, "not json", 3, 1, 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SDKManager::SetInAuditFlag(c.audit);
+        p.AddAdCount(c.data, c.type);
+        // A sent message reaches the server before the test moves on.
+        ASSERT_TRUE(PumpUntil([&] { return NetWork::Instance()->requestCount() == 0; }));
+        EXPECT_EQ(p.adCoin, c.coins);
+        EXPECT_EQ(p.adCount, c.coins);
+        EXPECT_EQ(static_cast<int>(server.count()), c.sent);
+        EXPECT_EQ(static_cast<int>(tips.size()), c.shown);
+        if (c.type == AdType::DailyVideo) {
+            EXPECT_EQ(eng::Prefs::GetString(DataManager::PlayerKey), before) << "store untouched";
+            EXPECT_EQ(refreshes, 0);
+        } else {
+            EXPECT_EQ(Stored().adCoin, c.coins);
+        }
     }
-    EXPECT_EQ(p.adCoin, 0);
-    EXPECT_EQ(p.adCount, 0);
-    EXPECT_EQ(eng::Prefs::GetString(DataManager::PlayerKey), before) << "store untouched";
-
-    SDKManager::SetInAuditFlag(true);
-    {
-        eng::LogCapture log;
-        p.AddAdCount("not json", AdType::Normal);
-        EXPECT_FALSE(log.contains("addadcount"));
-        EXPECT_FALSE(log.contains("watch_vedio"));
-    }
-    EXPECT_EQ(Stored().adCoin, 1);
-    EXPECT_EQ(Stored().adCount, 1);
-
-    SDKManager::SetInAuditFlag(false);
-    {
-        eng::LogCapture log;
-        p.AddAdCount(R"({"a_networkFirmId":8,"a_adSourceId":"s"})", AdType::Sign);
-        EXPECT_TRUE(log.contains("addadcount"));
-        EXPECT_TRUE(log.contains("watch_vedio"));
-    }
-    EXPECT_EQ(Stored().adCoin, 2);
-    EXPECT_EQ(Stored().adCount, 2);
-    {
-        eng::LogCapture log;
-        p.AddAdCount("not json", AdType::WinPhone);
-        EXPECT_FALSE(log.contains("addadcount")) << "nothing true to report";
-        EXPECT_TRUE(log.contains("watch_vedio"));
-        EXPECT_FALSE(log.errors().empty());
-    }
-    EXPECT_EQ(Stored().adCoin, 3) << "the paid-out video still counts";
+    EXPECT_EQ(tips.at(0), "watch_vedio") << "no string table here: the key itself";
+    auto req = nettest::RawRequest::Parse(server.requests().at(0));
+    EXPECT_EQ(req.line, "POST /addadcount HTTP/1.1");
+    AddAdCountReq sent;
+    ASSERT_TRUE(eng::FromJson(req.body, sent)) << req.body;
+    EXPECT_EQ(sent.adType, 4);
+    EXPECT_EQ(sent.aAdInfo.a_networkFirmId, 8);
+    EXPECT_EQ(sent.aAdInfo.a_adSourceId, "s");
 }
 
 }  // namespace

@@ -5,10 +5,10 @@
 #include <set>
 
 #include "DataFixture.h"
-#include "data/DataManagerLinks.h"
 #include "data/PlayerData.h"
 #include "data/VideoUtil.h"
 #include "data/WinPhoneDrawCount.h"
+#include "engine/Device.h"
 #include "engine/Json.h"
 
 namespace {
@@ -73,15 +73,19 @@ TEST_F(PlayerRecord, GuidIsCutToSixtyFourCharactersOrMadeUpWhenTheDeviceHasNone)
     EXPECT_NE(a, b);
 }
 
-TEST_F(PlayerRecord, DeviceIdentifierNeverExposesTheRawMachineId) {
-    std::string id = DataManagerLinks::deviceIdentifier();
-    if (id.empty()) GTEST_SKIP() << "this machine has no machine id";
-    EXPECT_TRUE(std::regex_match(id, std::regex("[0-9a-f]{64}"))) << id;
-    std::ifstream in("/etc/machine-id");
-    std::string raw;
-    in >> raw;
-    EXPECT_EQ(id.find(raw), std::string::npos);
-    EXPECT_EQ(PlayerData::MakeGUID(id), id);
+TEST_F(PlayerRecord, GuidComesFromTheHashedMachineIdNeverTheRawOne) {
+    const std::string raw = "4c1d2e3f5a6b7c8d9e0f1a2b3c4d5e6f";
+    std::string path = _dir + "/machine-id";
+    std::ofstream(path) << raw << "\n";
+    eng::Device::SetMachineIdPath(path);
+    std::string guid = PlayerData::CreatePlayerData().GUID;
+    EXPECT_TRUE(std::regex_match(guid, std::regex("[0-9a-f]{64}"))) << guid;
+    EXPECT_EQ(guid.find(raw), std::string::npos);
+    EXPECT_EQ(PlayerData::CreatePlayerData().GUID, guid) << "stable on one machine";
+    eng::Device::SetMachineIdPath(_dir + "/no-such-file");
+    guid = PlayerData::CreatePlayerData().GUID;
+    EXPECT_TRUE(std::regex_match(guid, std::regex("[0-9a-f]{32}"))) << "no machine id: " << guid;
+    eng::Device::SetMachineIdPath("/etc/machine-id");
 }
 
 PlayerData SampleRecord() {

@@ -253,3 +253,13 @@ TEST_F(HostFixture, BridgeWithoutAHostLogsInsteadOfCrashing) {
     EXPECT_FALSE(sdk->BeCheckUpdate());
     EXPECT_TRUE(log.hasError("no host activity"));
 }
+
+TEST_F(HostFixture, GetAsThatDoesNotDecryptGivesNothingAndAnError) {
+    SDKManager* sdk = makeBridge();
+    for (const char* answer : {"", "not base64!", "QUJD"}) {
+        host.strings["getAs"] = answer;
+        eng::LogCapture log;
+        EXPECT_EQ(sdk->GetAs(), "") << answer;
+        EXPECT_TRUE(log.hasError("getAs")) << answer;
+    }
+}

@@ -84,10 +84,8 @@ class RawServer {
                 if (n <= 0) break;
                 off += static_cast<size_t>(n);
             }
-            ::shutdown(c, SHUT_WR);
-            char sink[256];
-            while (::recv(c, sink, sizeof sink, 0) > 0) {
-            }
+            // The request was read whole, so closing now ends the answer cleanly; waiting for the
+            // client to close would hang when the test stops polling its transfers.
             ::close(c);
         }
     }
@@ -95,7 +93,9 @@ class RawServer {
         std::string raw;
         char buf[4096];
         size_t want = std::string::npos;
-        while (want == std::string::npos || raw.size() < want) {
+        while (!_stop && (want == std::string::npos || raw.size() < want)) {
+            pollfd p{c, POLLIN, 0};
+            if (::poll(&p, 1, 20) <= 0) continue;
             ssize_t n = ::recv(c, buf, sizeof buf, 0);
             if (n <= 0) break;
             raw.append(buf, static_cast<size_t>(n));

@@ -62,19 +62,19 @@ TEST(PuzzleBoard, DealIsUniformOverArrangements) {
     eng::Random::Unseed();
 }
 
-TEST(PuzzleBoard, TileRectsCutFromTheTopLeft) {
+TEST(PuzzleBoard, TileRectsCountRowsFromTheTop) {
+    // Rectangles are in texture coordinates from the bottom-left, so row 0 sits highest.
     struct Case {
         int k, h, v;
-        float texH;
         PuzzleTileRect want;
     } cases[] = {
-        {0, 5, 5, 650, {0, 0, 130, 130}},  // row 0 is the top strip
-        {4, 5, 5, 650, {520, 0, 130, 130}},    {5, 5, 5, 650, {0, 130, 130, 130}},
-        {24, 5, 5, 650, {520, 520, 130, 130}}, {3, 2, 4, 650, {325, 162.5f, 325, 162.5f}},  // non-square grid
-        {0, 5, 5, 1000, {0, 350, 130, 130}},  // taller picture: its bottom 650 rows
+        {0, 5, 5, {0, 520, 130, 130}},           {4, 5, 5, {520, 520, 130, 130}},
+        {5, 5, 5, {0, 390, 130, 130}},           {24, 5, 5, {520, 0, 130, 130}},
+        {3, 2, 4, {325, 325, 325, 162.5f}},  // non-square grid: row 1, column 1
+        {6, 3, 3, {0, 0, 650.f / 3, 650.f / 3}},
     };
     for (auto& c : cases) {
-        PuzzleTileRect r = PuzzleBoard::tileRect(c.k, c.h, c.v, c.texH);
+        PuzzleTileRect r = PuzzleBoard::tileRect(c.k, c.h, c.v);
         EXPECT_FLOAT_EQ(r.x, c.want.x) << c.k;
         EXPECT_FLOAT_EQ(r.y, c.want.y) << c.k;
         EXPECT_FLOAT_EQ(r.w, c.want.w) << c.k;

@@ -1,0 +1,358 @@
+#include "lib/GameServer.h"
+
+#include <httplib.h>
+
+#include <atomic>
+#include <charconv>
+#include <chrono>
+#include <cstdlib>
+#include <ctime>
+#include <iostream>
+#include <mutex>
+
+namespace srv {
+namespace {
+
+constexpr size_t kMaxBody = 64 * 1024;
+constexpr size_t kMaxIdLength = 128;
+constexpr const char* kCipherType = "text/plain; charset=utf-8";
+constexpr const char* kJsonType = "application/json; charset=utf-8";
+
+enum class Message { Connect, CheckAudit, SyncAdCount, AddAdCount, BindWeChat, Withdraw, Unknown };
+
+Message Lookup(const std::string& id) {
+    if (id == "connect") return Message::Connect;
+    if (id == "checkaudit") return Message::CheckAudit;
+    if (id == "syncadcount") return Message::SyncAdCount;
+    if (id == "addadcount") return Message::AddAdCount;
+    if (id == "bindwechat") return Message::BindWeChat;
+    if (id == "withdraw") return Message::Withdraw;
+    return Message::Unknown;
+}
+
+// A client-chosen text made safe for one log line.
+std::string Printable(const std::string& s) {
+    std::string out;
+    for (char c : s.substr(0, 64)) out += (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) ? '?' : c;
+    return s.size() > 64 ? out + "..." : out;
+}
+
+bool ParseInt(const std::string& s, int& out) {
+    if (s.empty() || s.size() > 9) return false;
+    for (char c : s)
+        if (c < '0' || c > '9') return false;
+    return std::from_chars(s.data(), s.data() + s.size(), out).ec == std::errc();
+}
+
+}  // namespace
+
+// A message's outcome before it is put in the envelope.
+struct GameServer::Reply {
+    bool ok = false;
+    ojson msg;
+    NetError error;
+    static Reply Success(ojson m) { return {true, std::move(m), {}}; }
+    static Reply Error(int code, std::string text) { return {false, {}, {code, std::move(text), 0}}; }
+};
+
+std::optional<ServerOptions> ParseOptions(int argc, const char* const* argv, std::string* error) {
+    static const std::string kUsage =
+        "usage: pintu-server --port P --db FILE --tables DIR [--host ADDR] [--version N] [--update-type T]\n"
+        "                    [--update-url U] [--audit 0|1] [--geo-country NAME] [--threads N]\n"
+        "The built-in payload key is read from PINTU_SERVER_KEY when it is set.";
+    ServerOptions o;
+    bool havePort = false;
+    for (int i = 1; i < argc; ++i) {
+        std::string flag = argv[i];
+        if (flag == "--help" || flag == "-h") {
+            *error = kUsage;
+            return std::nullopt;
+        }
+        if (i + 1 >= argc) {
+            *error = "missing value for " + flag + "\n" + kUsage;
+            return std::nullopt;
+        }
+        std::string v = argv[++i];
+        auto number = [&](int& out, int lo, int hi) {
+            int n = 0;
+            bool ok = ParseInt(v, n) && n >= lo && n <= hi;
+            if (ok) out = n;
+            return ok;
+        };
+        bool ok = true;
+        if (flag == "--port")
+            ok = havePort = number(o.port, 0, 65535);
+        else if (flag == "--db")
+            o.db = v;
+        else if (flag == "--tables")
+            o.tables = v;
+        else if (flag == "--host")
+            o.host = v;
+        else if (flag == "--version")
+            ok = number(o.version, 0, 999999999);
+        else if (flag == "--update-type")
+            ok = number(o.updateType, 0, 999999999);
+        else if (flag == "--update-url")
+            o.updateUrl = v;
+        else if (flag == "--audit")
+            ok = number(o.audit, 0, 1);
+        else if (flag == "--geo-country")
+            o.geoCountry = v;
+        else if (flag == "--threads")
+            ok = number(o.threads, 1, 1024);
+        else {
+            *error = "unknown option " + flag + "\n" + kUsage;
+            return std::nullopt;
+        }
+        if (!ok) {
+            *error = "bad value for " + flag + ": " + v + "\n" + kUsage;
+            return std::nullopt;
+        }
+    }
+    if (!havePort || o.db.empty() || o.tables.empty()) {
+        *error = "--port, --db and --tables are required\n" + kUsage;
+        return std::nullopt;
+    }
+    if (const char* key = std::getenv("PINTU_SERVER_KEY"); key && *key) o.key = key;
+    return o;
+}
+
+GameServer::GameServer(ServerOptions options, GameTables tables, std::unique_ptr<Storage> storage,
+                       LogSink log)
+    : _options(std::move(options)),
+      _tables(std::move(tables)),
+      _storage(std::move(storage)),
+      _log(std::move(log)),
+      _builtIn(_options.key),
+      _http(std::make_unique<httplib::Server>()) {
+    Routes();
+}
+
+GameServer::~GameServer() {
+    Stop();
+}
+
+void GameServer::Log(const std::string& line) const {
+    if (_log) {
+        _log(line);
+        return;
+    }
+    static std::mutex m;
+    std::time_t t = std::time(nullptr);
+    std::tm tm{};
+    gmtime_r(&t, &tm);
+    char stamp[32];
+    std::strftime(stamp, sizeof stamp, "%Y-%m-%dT%H:%M:%SZ", &tm);
+    std::lock_guard lock(m);
+    std::cerr << stamp << " pintu-server: " << line << std::endl;
+}
+
+std::string GameServer::Handle(const Exchange& e) {
+    std::optional<PayloadCipher> cipher;
+    Reply r;
+    try {
+        r = Dispatch(e, cipher);
+    } catch (const StorageError& err) {
+        Log("message " + Printable(e.id) + ": " + err.what());
+        r = Reply::Error(kStorageFailure, "storage failure");
+    } catch (const std::exception& err) {
+        Log("message " + Printable(e.id) + ": " + err.what());
+        r = Reply::Error(kStorageFailure, "server failure");
+    }
+    if (!r.ok)
+        Log("message " + Printable(e.id) + " refused: " + std::to_string(r.error.errorCode) + " " +
+            r.error.errorMsg);
+    return (cipher ? *cipher : _builtIn).Encrypt(r.ok ? SuccessEnvelope(r.msg) : ErrorEnvelope(r.error));
+}
+
+GameServer::Reply GameServer::Dispatch(const Exchange& e, std::optional<PayloadCipher>& sessionCipher) {
+    Message m = Lookup(e.id);
+    // "connect" and "checkaudit" travel under the built-in key; the rest under the session's.
+    std::optional<Session> session;
+    if (m != Message::Connect && m != Message::CheckAudit && !e.token.empty()) {
+        session = _sessions.Find(e.token);
+        if (session) sessionCipher.emplace(session->signKey);
+    }
+    const PayloadCipher* cipher = sessionCipher ? &*sessionCipher : &_builtIn;
+    // Answers to a unknown token cannot use the client's key (we do not know it); the built-in
+    // key at least lets a client that never connected read them.
+    if (m == Message::Unknown) return Reply::Error(kUnknownMessage, "unknown message");
+    if (m != Message::Connect && m != Message::CheckAudit && !session)
+        return e.token.empty() ? Reply::Error(kMissingToken, "missing token")
+                               : Reply::Error(kUnknownToken, "unknown or expired token");
+
+    std::string plain;
+    if (!e.body.empty()) {
+        auto p = cipher->Decrypt(e.body);
+        if (!p) return Reply::Error(kUndecryptable, "body does not decrypt");
+        plain = std::move(*p);
+    }
+    if (plain.empty() && m != Message::SyncAdCount) return Reply::Error(kBadRecord, "payload missing");
+    std::string why;
+    auto bad = [&] { return Reply::Error(kBadRecord, "bad record: " + why); };
+
+    switch (m) {
+        case Message::Connect: {
+            auto req = ReadConnectReq(plain, &why);
+            if (!req) return bad();
+            if (req->playerId.empty() || req->playerId.size() > kMaxIdLength ||
+                req->gameId.size() > kMaxIdLength) {
+                why = "playerId must be 1 to 128 bytes, gameId at most 128";
+                return bad();
+            }
+            PlayerState st = _storage->OpenPlayer(req->playerId, req->gameId);
+            Session s = _sessions.Open(req->playerId);
+            return Reply::Success(ConnectResp(s.token, s.signKey, st.figures, !st.bound));
+        }
+        case Message::CheckAudit: {
+            auto req = ReadCheckAuditReq(plain, &why);
+            if (!req) return bad();
+            if (req->content.size() > kMaxIdLength + 16) {
+                why = "content too long";
+                return bad();
+            }
+            _storage->RecordAuditReport(req->content);
+            return Reply::Success(ojson::object());
+        }
+        case Message::SyncAdCount:
+            return Reply::Success(SyncAdCountResp(_storage->GetFigures(session->playerId)));
+        case Message::AddAdCount: {
+            auto req = ReadAddAdCountReq(plain, &why);
+            if (!req) return bad();
+            // Daily videos pay no coin, and no other kind of video exists.
+            if (req->adType != 1 && req->adType != 3 && req->adType != 4) {
+                why = "adType " + std::to_string(req->adType) + " earns no coin";
+                return bad();
+            }
+            Figures f = _storage->CreditAdView(session->playerId, req->adType, Dump(req->aAdInfo));
+            return Reply::Success(SyncAdCountResp(f));
+        }
+        case Message::BindWeChat: {
+            auto req = ReadBindWeChatReq(plain, &why);
+            if (!req) return bad();
+            if (req->openId.size() > kMaxIdLength || req->userId.size() > kMaxIdLength) {
+                why = "ids longer than 128 bytes";
+                return bad();
+            }
+            bool ok = !req->openId.empty() && !req->userId.empty() &&
+                      _storage->BindWeChat(session->playerId, req->openId, req->userId);
+            if (!ok) Log("bindwechat refused for a session");
+            return Reply::Success(BindWeChatResp(ok));
+        }
+        case Message::Withdraw: {
+            auto req = ReadWithdrawReq(plain, &why);
+            if (!req) return bad();
+            int tierId = 0;
+            if (!ParseInt(req->withdrawId, tierId)) {
+                why = "withdrawId is not a tier number";
+                return bad();
+            }
+            const Tier* tier = _tables.FindTier(tierId);
+            Payout payout{tierId, tier ? tier->needCoin : 0, tier ? tier->rmb : 0};
+            WithdrawOutcome out = _storage->Withdraw(
+                session->playerId, payout, [&](const PlayerState& st) { return _tables.Decide(st, tierId); });
+            if (out.refusal)
+                Log("withdraw of tier " + std::to_string(tierId) + " refused: " + ToText(*out.refusal));
+            else
+                Log("withdraw of tier " + std::to_string(tierId) + " accepted, payout pending");
+            return Reply::Success(WithdrawResp(!out.refusal, out.figures));
+        }
+        case Message::Unknown:
+            break;
+    }
+    return Reply::Error(kUnknownMessage, "unknown message");
+}
+
+void GameServer::Routes() {
+    httplib::Server& h = *_http;
+    h.new_task_queue = [n = _options.threads] { return new httplib::ThreadPool(static_cast<size_t>(n)); };
+    h.set_payload_max_length(kMaxBody);
+    h.set_keep_alive_max_count(1000);
+    h.set_keep_alive_timeout(5);
+    h.set_tcp_nodelay(true);
+
+    auto message = [this](const httplib::Request& req, httplib::Response& res) {
+        Exchange e;
+        e.id = req.path == "/" ? req.get_header_value("url") : req.path.substr(1);
+        e.token = req.get_header_value("token");
+        e.body = req.body;
+        res.set_content(Handle(e), kCipherType);
+    };
+    h.Post(R"(/[^/]*)", message);
+
+    h.Get("/version.json", [this](const httplib::Request& req, httplib::Response& res) {
+        std::string url = _options.updateUrl;
+        if (url.empty()) {
+            std::string host = req.get_header_value("Host");
+            if (host.empty()) host = _options.host + ":" + std::to_string(_port);
+            url = "http://" + host + "/tables.json";
+        }
+        ojson v{{"Version", _options.version},
+                {"UpdateType", _options.updateType},
+                {"UpdateURL", url},
+                {"Audit", _options.audit}};
+        res.set_content(Dump(v), kJsonType);
+    });
+    h.Get("/tables.json", [this](const httplib::Request&, httplib::Response& res) {
+        res.set_content(_tables.tableListJson(), kJsonType);
+    });
+    // Stands in for the public geolocation service during development.
+    h.Get(R"(/json/?)", [this](const httplib::Request& req, httplib::Response& res) {
+        res.set_content(
+            Dump(ojson{{"status", "success"}, {"country", _options.geoCountry}, {"query", req.remote_addr}}),
+            kJsonType);
+    });
+
+    h.set_exception_handler(
+        [this](const httplib::Request& req, httplib::Response& res, std::exception_ptr ep) {
+            try {
+                std::rethrow_exception(ep);
+            } catch (const std::exception& e) {
+                Log(req.method + " " + Printable(req.path) + " failed: " + e.what());
+            } catch (...) {
+                Log(req.method + " " + Printable(req.path) + " failed");
+            }
+            res.status = 500;
+            res.set_content("internal error", "text/plain");
+        });
+    h.set_error_handler([](const httplib::Request&, httplib::Response& res) {
+        if (res.body.empty()) res.set_content(std::to_string(res.status), "text/plain");
+    });
+}
+
+int GameServer::Bind() {
+    if (_options.port == 0) return _http->bind_to_any_port(_options.host);
+    return _http->bind_to_port(_options.host, _options.port) ? _options.port : -1;
+}
+
+int GameServer::Start() {
+    _port = Bind();
+    if (_port < 0) return -1;
+    auto ended = std::make_shared<std::atomic<bool>>(false);
+    _thread = std::thread([this, ended] {
+        _http->listen_after_bind();
+        *ended = true;
+    });
+    // stop() only takes effect once the loop runs, so do not hand out a server that could not stop.
+    while (!_http->is_running() && !*ended) std::this_thread::yield();
+    if (*ended) {
+        _thread.join();
+        return _port = -1;
+    }
+    Log("listening on " + _options.host + ":" + std::to_string(_port));
+    return _port;
+}
+
+bool GameServer::Run() {
+    _port = Bind();
+    if (_port < 0) return false;
+    Log("listening on " + _options.host + ":" + std::to_string(_port));
+    return _http->listen_after_bind();
+}
+
+void GameServer::Stop() {
+    _http->stop();
+    if (_thread.joinable()) _thread.join();
+}
+
+}  // namespace srv

@@ -1,0 +1,319 @@
+#include "lib/SqliteStorage.h"
+
+#include <chrono>
+#include <iterator>
+
+namespace srv {
+namespace {
+
+constexpr const char* kSchema = R"sql(
+CREATE TABLE IF NOT EXISTS players(
+  player_id  TEXT PRIMARY KEY,
+  game_id    TEXT NOT NULL DEFAULT '',
+  ad_coin    INTEGER NOT NULL DEFAULT 0 CHECK(ad_coin >= 0),
+  ad_count   INTEGER NOT NULL DEFAULT 0,
+  open_id    TEXT UNIQUE,
+  user_id    TEXT,
+  created_at INTEGER NOT NULL,
+  seen_at    INTEGER NOT NULL);
+CREATE TABLE IF NOT EXISTS ad_views(
+  view_id   INTEGER PRIMARY KEY,
+  player_id TEXT NOT NULL REFERENCES players(player_id),
+  ad_type   INTEGER NOT NULL,
+  ad_info   TEXT NOT NULL,
+  at        INTEGER NOT NULL);
+CREATE TABLE IF NOT EXISTS withdrawals(
+  player_id  TEXT NOT NULL REFERENCES players(player_id),
+  tier_id    INTEGER NOT NULL,
+  coins      INTEGER NOT NULL,
+  rmb        REAL NOT NULL,
+  open_id    TEXT NOT NULL,
+  status     TEXT NOT NULL DEFAULT 'pending',
+  created_at INTEGER NOT NULL,
+  PRIMARY KEY(player_id, tier_id));
+CREATE TABLE IF NOT EXISTS audit_reports(
+  report_id INTEGER PRIMARY KEY,
+  content   TEXT NOT NULL,
+  at        INTEGER NOT NULL);
+)sql";
+
+// The text of each prepared statement, by the Stmt enumerator of the same position.
+constexpr const char* kSql[] = {
+    // kEnsurePlayer
+    "INSERT INTO players(player_id, game_id, created_at, seen_at) VALUES(?1, ?2, ?3, ?3) "
+    "ON CONFLICT(player_id) DO UPDATE SET seen_at = ?3, game_id = CASE WHEN ?2 = '' THEN game_id ELSE ?2 END",
+    // kFigures
+    "SELECT ad_coin, ad_count FROM players WHERE player_id = ?1",
+    // kBinding
+    "SELECT open_id FROM players WHERE player_id = ?1",
+    // kClaims
+    "SELECT tier_id FROM withdrawals WHERE player_id = ?1",
+    // kCredit
+    "UPDATE players SET ad_coin = ad_coin + 1, ad_count = ad_count + 1 WHERE player_id = ?1 "
+    "RETURNING ad_coin, ad_count",
+    // kLogView
+    "INSERT INTO ad_views(player_id, ad_type, ad_info, at) VALUES(?1, ?2, ?3, ?4)",
+    // kOpenIdOwner
+    "SELECT player_id FROM players WHERE open_id = ?1",
+    // kBind
+    "UPDATE players SET open_id = ?2, user_id = ?3 WHERE player_id = ?1",
+    // kDeduct
+    "UPDATE players SET ad_coin = ad_coin - ?2 WHERE player_id = ?1 RETURNING ad_coin, ad_count",
+    // kLogWithdraw
+    "INSERT INTO withdrawals(player_id, tier_id, coins, rmb, open_id, created_at) "
+    "SELECT player_id, ?2, ?3, ?4, open_id, ?5 FROM players WHERE player_id = ?1",
+    // kLogAudit
+    "INSERT INTO audit_reports(content, at) VALUES(?1, ?2)",
+    "BEGIN IMMEDIATE",
+    "COMMIT",
+    "ROLLBACK",
+};
+
+long long Now() {
+    return std::chrono::duration_cast<std::chrono::seconds>(
+               std::chrono::system_clock::now().time_since_epoch())
+        .count();
+}
+
+}  // namespace
+
+// One use of a prepared statement: binds, steps, and resets it when the scope ends.
+class SqliteStorage::Statement {
+  public:
+    Statement(SqliteStorage& store, Stmt s) : _store(store), _s(store.Prepared(s)) {}
+    ~Statement() {
+        sqlite3_reset(_s);
+        sqlite3_clear_bindings(_s);
+    }
+    Statement(const Statement&) = delete;
+    Statement& operator=(const Statement&) = delete;
+
+    Statement& Bind(int i, const std::string& v) {
+        Check(sqlite3_bind_text(_s, i, v.data(), static_cast<int>(v.size()), SQLITE_TRANSIENT));
+        return *this;
+    }
+    Statement& Bind(int i, long long v) {
+        Check(sqlite3_bind_int64(_s, i, v));
+        return *this;
+    }
+    Statement& Bind(int i, double v) {
+        Check(sqlite3_bind_double(_s, i, v));
+        return *this;
+    }
+    // True while there is a row; throws on any error.
+    bool Step() {
+        int rc = sqlite3_step(_s);
+        if (rc == SQLITE_ROW) return true;
+        if (rc == SQLITE_DONE) return false;
+        _store.Fail(sqlite3_sql(_s));
+    }
+    void Run() {
+        while (Step()) {
+        }
+    }
+    long long Int(int col) const { return sqlite3_column_int64(_s, col); }
+    bool IsNull(int col) const { return sqlite3_column_type(_s, col) == SQLITE_NULL; }
+    std::string Text(int col) const {
+        const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(_s, col));
+        return p ? std::string(p, static_cast<size_t>(sqlite3_column_bytes(_s, col))) : std::string();
+    }
+
+  private:
+    void Check(int rc) {
+        if (rc != SQLITE_OK) _store.Fail("binding a value");
+    }
+    SqliteStorage& _store;
+    sqlite3_stmt* _s;
+};
+
+// BEGIN IMMEDIATE ... COMMIT, rolled back when left by an exception or without Commit.
+class SqliteStorage::Transaction {
+  public:
+    explicit Transaction(SqliteStorage& store) : _store(store) { Statement(store, kBegin).Run(); }
+    ~Transaction() {
+        if (_open) {
+            sqlite3_stmt* s = _store.Prepared(kRollback);
+            sqlite3_step(s);
+            sqlite3_reset(s);
+        }
+    }
+    Transaction(const Transaction&) = delete;
+    Transaction& operator=(const Transaction&) = delete;
+    void Commit() {
+        Statement(_store, kCommit).Run();
+        _open = false;
+    }
+
+  private:
+    SqliteStorage& _store;
+    bool _open = true;
+};
+
+SqliteStorage::SqliteStorage(const std::string& path) {
+    static_assert(std::size(kSql) == kCount, "one SQL text per statement");
+    int rc = sqlite3_open_v2(path.c_str(), &_db,
+                             SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
+    if (rc != SQLITE_OK) {
+        std::string why = _db ? sqlite3_errmsg(_db) : sqlite3_errstr(rc);
+        sqlite3_close(_db);
+        _db = nullptr;
+        throw StorageError("cannot open the database " + path + ": " + why);
+    }
+    try {
+        sqlite3_busy_timeout(_db, 5000);
+        // WAL: readers never wait for the writer; NORMAL syncs at checkpoints, which survives a
+        // crash of the server (a power cut may lose the last commits, never corrupt the file).
+        Exec("PRAGMA journal_mode=WAL");
+        Exec("PRAGMA synchronous=NORMAL");
+        Exec("PRAGMA foreign_keys=ON");
+        Exec(kSchema);
+        for (int i = 0; i < kCount; ++i)
+            if (sqlite3_prepare_v3(_db, kSql[i], -1, SQLITE_PREPARE_PERSISTENT, &_stmts[i], nullptr) !=
+                SQLITE_OK)
+                Fail(std::string("preparing ") + kSql[i]);
+    } catch (...) {
+        for (auto*& s : _stmts) sqlite3_finalize(s);
+        sqlite3_close(_db);
+        throw;
+    }
+}
+
+SqliteStorage::~SqliteStorage() {
+    for (auto* s : _stmts) sqlite3_finalize(s);
+    sqlite3_close(_db);
+}
+
+sqlite3_stmt* SqliteStorage::Prepared(Stmt s) {
+    return _stmts[s];
+}
+
+void SqliteStorage::Exec(const char* sql) {
+    char* err = nullptr;
+    if (sqlite3_exec(_db, sql, nullptr, nullptr, &err) != SQLITE_OK) {
+        std::string why = err ? err : "unknown error";
+        sqlite3_free(err);
+        throw StorageError("database: " + why);
+    }
+}
+
+void SqliteStorage::Fail(const std::string& what) {
+    throw StorageError("database: " + std::string(sqlite3_errmsg(_db)) + " (" + what + ")");
+}
+
+void SqliteStorage::EnsurePlayer(const std::string& playerId, const std::string& gameId) {
+    Statement(*this, kEnsurePlayer).Bind(1, playerId).Bind(2, gameId).Bind(3, Now()).Run();
+}
+
+PlayerState SqliteStorage::ReadState(const std::string& playerId) {
+    PlayerState st;
+    {
+        Statement q(*this, kFigures);
+        q.Bind(1, playerId);
+        if (q.Step()) st.figures = {static_cast<int>(q.Int(0)), static_cast<int>(q.Int(1))};
+    }
+    {
+        Statement q(*this, kBinding);
+        q.Bind(1, playerId);
+        st.bound = q.Step() && !q.IsNull(0);
+    }
+    Statement q(*this, kClaims);
+    q.Bind(1, playerId);
+    while (q.Step()) st.claimed.insert(static_cast<int>(q.Int(0)));
+    return st;
+}
+
+PlayerState SqliteStorage::OpenPlayer(const std::string& playerId, const std::string& gameId) {
+    std::lock_guard lock(_mutex);
+    Transaction t(*this);
+    EnsurePlayer(playerId, gameId);
+    PlayerState st = ReadState(playerId);
+    t.Commit();
+    return st;
+}
+
+Figures SqliteStorage::GetFigures(const std::string& playerId) {
+    std::lock_guard lock(_mutex);
+    Statement q(*this, kFigures);
+    q.Bind(1, playerId);
+    if (!q.Step()) return {};
+    return {static_cast<int>(q.Int(0)), static_cast<int>(q.Int(1))};
+}
+
+Figures SqliteStorage::CreditAdView(const std::string& playerId, int adType, const std::string& adInfoJson) {
+    std::lock_guard lock(_mutex);
+    Transaction t(*this);
+    EnsurePlayer(playerId, "");
+    Figures f;
+    {
+        Statement q(*this, kCredit);
+        q.Bind(1, playerId);
+        if (!q.Step()) Fail("crediting a player that is not stored");
+        f = {static_cast<int>(q.Int(0)), static_cast<int>(q.Int(1))};
+        q.Run();
+    }
+    Statement(*this, kLogView)
+        .Bind(1, playerId)
+        .Bind(2, static_cast<long long>(adType))
+        .Bind(3, adInfoJson)
+        .Bind(4, Now())
+        .Run();
+    t.Commit();
+    return f;
+}
+
+bool SqliteStorage::BindWeChat(const std::string& playerId, const std::string& openId,
+                               const std::string& userId) {
+    std::lock_guard lock(_mutex);
+    Transaction t(*this);
+    EnsurePlayer(playerId, "");
+    {
+        Statement q(*this, kOpenIdOwner);
+        q.Bind(1, openId);
+        if (q.Step() && q.Text(0) != playerId) return false;
+    }
+    {
+        Statement q(*this, kBinding);
+        q.Bind(1, playerId);
+        if (q.Step() && !q.IsNull(0) && q.Text(0) != openId) return false;
+    }
+    Statement(*this, kBind).Bind(1, playerId).Bind(2, openId).Bind(3, userId).Run();
+    t.Commit();
+    return true;
+}
+
+WithdrawOutcome SqliteStorage::Withdraw(
+    const std::string& playerId, const Payout& payout,
+    const std::function<std::optional<Refusal>(const PlayerState&)>& decide) {
+    std::lock_guard lock(_mutex);
+    Transaction t(*this);
+    EnsurePlayer(playerId, "");
+    PlayerState st = ReadState(playerId);
+    WithdrawOutcome out{decide(st), st.figures};
+    if (out.refusal) {
+        t.Commit();  // keeps the seen time
+        return out;
+    }
+    {
+        Statement q(*this, kDeduct);
+        q.Bind(1, playerId).Bind(2, static_cast<long long>(payout.coins));
+        if (!q.Step()) Fail("deducting from a player that is not stored");
+        out.figures = {static_cast<int>(q.Int(0)), static_cast<int>(q.Int(1))};
+        q.Run();
+    }
+    Statement(*this, kLogWithdraw)
+        .Bind(1, playerId)
+        .Bind(2, static_cast<long long>(payout.tierId))
+        .Bind(3, static_cast<long long>(payout.coins))
+        .Bind(4, payout.rmb)
+        .Bind(5, Now())
+        .Run();
+    t.Commit();
+    return out;
+}
+
+void SqliteStorage::RecordAuditReport(const std::string& content) {
+    std::lock_guard lock(_mutex);
+    Statement(*this, kLogAudit).Bind(1, content).Bind(2, Now()).Run();
+}
+
+}  // namespace srv

@@ -1,0 +1,39 @@
+// pintu-server: the game server. Serves until SIGINT or SIGTERM.
+#include <csignal>
+#include <iostream>
+
+#include "lib/GameServer.h"
+#include "lib/SqliteStorage.h"
+
+int main(int argc, char** argv) {
+    std::string error;
+    auto options = srv::ParseOptions(argc, argv, &error);
+    if (!options) {
+        std::cerr << error << std::endl;
+        return 2;
+    }
+    // Signals are taken by sigwait below, not by a handler racing the worker threads.
+    sigset_t stopSignals;
+    sigemptyset(&stopSignals);
+    sigaddset(&stopSignals, SIGINT);
+    sigaddset(&stopSignals, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+    std::signal(SIGPIPE, SIG_IGN);
+    try {
+        srv::GameTables tables = srv::GameTables::Load(options->tables);
+        auto storage = std::make_unique<srv::SqliteStorage>(options->db);
+        srv::GameServer server(*options, std::move(tables), std::move(storage));
+        if (server.Start() < 0) {
+            std::cerr << "pintu-server: cannot listen on " << options->host << ":" << options->port
+                      << std::endl;
+            return 1;
+        }
+        int sig = 0;
+        sigwait(&stopSignals, &sig);
+        server.Stop();
+    } catch (const std::exception& e) {
+        std::cerr << "pintu-server: " << e.what() << std::endl;
+        return 1;
+    }
+    return 0;
+}

@@ -1,0 +1,75 @@
+#include "engine/AudioClip.h"
+
+#include <SDL.h>
+
+#include <cstring>
+#include <map>
+#include <set>
+
+#include "engine/Log.h"
+#include "engine/Resources.h"
+
+namespace eng {
+namespace {
+std::map<std::string, AudioClipPtr, std::less<>>& Cache() {
+    static std::map<std::string, AudioClipPtr, std::less<>> c;
+    return c;
+}
+std::set<std::string, std::less<>>& Reported() {
+    static std::set<std::string, std::less<>> r;
+    return r;
+}
+}  // namespace
+
+AudioClipPtr AudioClip::FromWav(std::string_view bytes, std::string name) {
+    SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
+    SDL_AudioSpec spec;
+    Uint8* buf = nullptr;
+    Uint32 len = 0;
+    if (!rw || !SDL_LoadWAV_RW(rw, 1, &spec, &buf, &len)) {
+        Log::Error("sound " + name + " is not a readable WAV: " + SDL_GetError());
+        return nullptr;
+    }
+    SDL_AudioCVT cvt;
+    if (SDL_BuildAudioCVT(&cvt, spec.format, spec.channels, spec.freq, AUDIO_F32SYS, 2, kRate) < 0) {
+        SDL_FreeWAV(buf);
+        Log::Error("sound " + name + " cannot be converted: " + SDL_GetError());
+        return nullptr;
+    }
+    std::vector<Uint8> work(static_cast<size_t>(len) * std::max(cvt.len_mult, 1));
+    std::memcpy(work.data(), buf, len);
+    SDL_FreeWAV(buf);
+    cvt.buf = work.data();
+    cvt.len = static_cast<int>(len);
+    if (cvt.needed && SDL_ConvertAudio(&cvt) != 0) {
+        Log::Error("sound " + name + " cannot be converted: " + SDL_GetError());
+        return nullptr;
+    }
+    size_t outBytes = cvt.needed ? static_cast<size_t>(cvt.len_cvt) : len;
+    auto clip = std::make_shared<AudioClip>();
+    clip->name = std::move(name);
+    clip->samples.resize(outBytes / sizeof(float));
+    std::memcpy(clip->samples.data(), work.data(), clip->samples.size() * sizeof(float));
+    return clip;
+}
+
+AudioClipPtr AudioClip::Load(std::string_view name) {
+    auto& c = Cache();
+    if (auto it = c.find(name); it != c.end()) return it->second;
+    std::string rel = "art/sound/" + std::string(name) + ".wav";
+    auto bytes = Resources::ReadText(rel);
+    AudioClipPtr clip;
+    if (bytes)
+        clip = FromWav(*bytes, std::string(name));
+    else if (Reported().insert(std::string(name)).second)
+        Log::Error("sound missing: " + Resources::PathOf(rel) + " (plays silence)");
+    if (clip) c.emplace(std::string(name), clip);
+    return clip;
+}
+
+void AudioClip::ClearCache() {
+    Cache().clear();
+    Reported().clear();
+}
+
+}  // namespace eng

@@ -1,0 +1,260 @@
+#include "puzzle/PuzzleControl.h"
+
+#include <algorithm>
+#include <exception>
+#include <stdexcept>
+
+#include "data/DataManager.h"
+#include "data/Utils.h"
+#include "engine/App.h"
+#include "engine/Format.h"
+#include "engine/Layouts.h"
+#include "engine/Log.h"
+#include "engine/Resources.h"
+#include "puzzle/PuzzleCell.h"
+#include "tables/Config.h"
+#include "tables/LocalizationManager.h"
+#include "tables/StageTbl.h"
+#include "tables/TableManager.h"
+
+namespace {
+// Grids beyond this are a broken table, not a stage anyone can play.
+constexpr int kMaxGridSide = 100;
+}  // namespace
+
+void PuzzleControl::RegisterLayoutComponents() {
+    eng::Layouts::RegisterComponent(
+        "PuzzleControl", [](eng::Node* n, const nlohmann::json&) { n->AddComponent<PuzzleControl>(); });
+    eng::Layouts::RegisterComponent(
+        "PuzzleCell", [](eng::Node* n, const nlohmann::json&) { n->AddComponent<PuzzleCell>(); });
+}
+
+PuzzleControl* PuzzleControl::Create(eng::Node* parent) {
+    RegisterLayoutComponents();
+    eng::Node* n = eng::Layouts::Instantiate(kLayout, parent);
+    return n ? n->GetComponent<PuzzleControl>() : nullptr;
+}
+
+void PuzzleControl::Awake() {
+    // A layout attaches the children's widgets after this component: bind on first use.
+}
+
+void PuzzleControl::bind() {
+    if (_bound) return;
+    _bound = true;
+    content = eng::Layouts::Bind<eng::GridLayout>(node(), "content");
+    DragImg = eng::Layouts::Bind<eng::Image>(node(), "DragImg");
+    stageText =
+        node()->FindDeep("stageText") ? node()->FindDeep("stageText")->GetComponent<eng::Text>() : nullptr;
+    // The floating tile never hides the cell beneath it from the hit test.
+    if (DragImg) {
+        DragImg->raycastTarget = false;
+        DragImg->node()->SetActive(false);
+        for (auto& c : DragImg->node()->children()) _dragEdges.push_back(c.get());
+    }
+}
+
+void PuzzleControl::Start() {
+    bind();
+}
+
+void PuzzleControl::Update(float dt) {
+    _board.tick(dt);
+}
+
+void PuzzleControl::initSprites() {
+    bind();
+    clearSprites();
+    auto table = TableManager::GetTable<StageTbl>();
+    int count = table ? static_cast<int>(table->list.size()) : 0;
+    auto record = TableManager::GetConfig<StageTbl, StageConfig>(stageLv);
+    if (!record) throw std::runtime_error("no stage record for stage " + std::to_string(stageLv));
+    int h = record->Horizontal, v = record->Vertical;
+    if (stageLv > count) {
+        h = Config::Get<int>("StageHorizontal");
+        v = Config::Get<int>("StageVertical");
+    }
+    if (h < 1 || v < 1 || h > kMaxGridSide || v > kMaxGridSide) {
+        std::string msg = "stage " + std::to_string(stageLv) + " has an unplayable grid " +
+                          std::to_string(h) + "x" + std::to_string(v);
+        eng::Log::Error(msg);
+        throw std::runtime_error(msg);
+    }
+    _board.Horizontal = h;
+    _board.Vertical = v;
+    _texPath = "puzzle/pic_pt_" + std::to_string(record->BookID);
+    tex = eng::Resources::LoadTexture(_texPath);
+
+    sprites.reserve(static_cast<size_t>(h * v));
+    for (int k = 0; k < h * v; ++k) {
+        PuzzleTileRect r = PuzzleBoard::tileRect(k, h, v);
+        eng::Rect rect{{r.x + r.w * 0.5f, r.y + r.h * 0.5f}, {r.w, r.h}};
+        sprites.push_back(eng::Sprite::Create(tex, rect, {0.5f, 0.5f}, _texPath + "#" + std::to_string(k)));
+    }
+    eng::Vec2 cellSize{PuzzleBoard::kPictureSize / static_cast<float>(h),
+                       PuzzleBoard::kPictureSize / static_cast<float>(v)};
+    if (content) {
+        content->cellSize = cellSize;
+        content->constraintCount = h;
+    }
+    if (DragImg) {
+        DragImg->node()->size = cellSize;
+        PuzzleCell::fitEdges(_dragEdges, cellSize, 4);
+    }
+}
+
+void PuzzleControl::createImages() {
+    _board.deal([](int from, int to) { return Utils::RandomRange(from, to); });
+    eng::Vec2 cellSize{PuzzleBoard::kPictureSize / static_cast<float>(_board.Horizontal),
+                       PuzzleBoard::kPictureSize / static_cast<float>(_board.Vertical)};
+    for (int k = 0; k < _board.shownCount(); ++k) {
+        PuzzleCell* c = GetCell(k);
+        c->fit(cellSize);
+        c->setCell(sprites[static_cast<size_t>(_board.cell(k).spriteCell)], _board.cell(k).spriteCell);
+    }
+    if (content) content->Apply();
+    _solved = false;
+}
+
+void PuzzleControl::clearSprites() {
+    for (PuzzleCell* c : cells) c->clear();
+    _board.clear();
+    sprites.clear();
+    if (tex) {
+        eng::Resources::Release(_texPath);
+        tex = nullptr;
+    }
+}
+
+PuzzleCell* PuzzleControl::GetCell(int num) {
+    if (num < static_cast<int>(cells.size())) return cells[static_cast<size_t>(num)];
+    eng::Node* n = eng::Layouts::Instantiate(kCellTemplate, content ? content->node() : node());
+    PuzzleCell* c = n ? n->GetComponent<PuzzleCell>() : nullptr;
+    if (!c) throw std::runtime_error("the cell template has no PuzzleCell");
+    c->initIndex(num);
+    cells.push_back(c);
+    _board.getCell(num);
+    return c;
+}
+
+int PuzzleControl::GetCellIndex(eng::Node* hit) const {
+    if (!hit || hit->tag != _cellTag) return -1;
+    auto* c = hit->GetComponent<PuzzleCell>();
+    return c ? c->index : -1;
+}
+
+PuzzleBoard::Hit PuzzleControl::hitOf(eng::Node* hit) const {
+    if (!hit || hit->tag != _cellTag) return PuzzleBoard::Hit::None();
+    PuzzleBoard::Hit h = PuzzleBoard::Hit::OnCell(GetCellIndex(hit));
+    // Hidden cells are never hit, but a cell past the dealt grid takes no part either way.
+    if (h.index >= _board.shownCount()) h.index = -1;
+    return h;
+}
+
+void PuzzleControl::OnBeginDrag(const eng::PointerEvent& e) {
+    bind();
+    if (!_board.beginDrag(hitOf(e.currentRaycast))) return;
+    ShowDragItem();
+    if (DragImg) DragImg->node()->SetWorldPosition(e.position);
+}
+
+void PuzzleControl::OnDrag(const eng::PointerEvent& e) {
+    if (DragImg) DragImg->node()->SetWorldPosition(e.position);
+}
+
+void PuzzleControl::OnEndDrag(const eng::PointerEvent& e) {
+    HideDragItem();
+    PuzzleBoard::DropResult r = _board.endDrag(hitOf(e.currentRaycast));
+    if (r.swapped) {
+        syncCell(r.a);
+        syncCell(r.b);
+    }
+    if (r.solved) GameSuccess();
+}
+
+void PuzzleControl::ShowDragItem() {
+    if (!DragImg || _board.orgCell() < 0) return;
+    DragImg->SetSprite(cells[static_cast<size_t>(_board.orgCell())]->GetItemSprite());
+    DragImg->node()->SetActive(true);
+    DragImg->node()->SetAsLastSibling();
+}
+
+void PuzzleControl::HideDragItem() {
+    if (DragImg) DragImg->node()->SetActive(false);
+}
+
+void PuzzleControl::syncCell(int k) {
+    PuzzleCell* c = cells[static_cast<size_t>(k)];
+    int t = _board.cell(k).spriteCell;
+    if (c->cell) c->cell->SetSprite(t >= 0 ? sprites[static_cast<size_t>(t)] : nullptr);
+    c->changeIndex(t);
+}
+
+void PuzzleControl::ChangeCellSprite(PuzzleCell* c1, PuzzleCell* c2) {
+    if (!c1 || !c2) return;
+    _board.swap(c1->index, c2->index);
+    syncCell(c1->index);
+    syncCell(c2->index);
+}
+
+void PuzzleControl::checkSuccess() {
+    if (_board.checkSuccess()) GameSuccess();
+}
+
+void PuzzleControl::AutoChangeCell() {
+    PuzzleBoard::DropResult r = _board.hint();
+    if (!r.swapped) return;
+    syncCell(r.a);
+    syncCell(r.b);
+    if (r.solved) GameSuccess();
+}
+
+void PuzzleControl::GameSuccess() {
+    // A second gesture during the pause finds the board solved again; it must not win twice.
+    if (_solved) return;
+    _solved = true;
+    for (PuzzleCell* c : cells) c->hideLine();
+    _nextStageTimer = Invoke([this] { nextStage(); }, kSolvedPause);
+}
+
+void PuzzleControl::playCurrentLevel() {
+    bind();
+    if (_nextStageTimer) {
+        eng::App::Get().Cancel(_nextStageTimer);
+        _nextStageTimer = 0;
+    }
+    DataManager* data = DataManager::Instance();
+    PlayerData* player = data ? data->PlayerData() : nullptr;
+    stageLv = player ? std::max(1, player->GameLevel) : 1;
+    if (stageText) {
+        LocalizationManager* loc = LocalizationManager::Instance();
+        stageText->SetText(loc ? loc->GetStringFormatArgs("stage_puzzle", {eng::MakeFormatArg(stageLv)})
+                               : std::to_string(stageLv));
+    }
+    try {
+        initSprites();
+        createImages();
+    } catch (const std::exception& e) {
+        // Logged where it was found; the board stays empty rather than half-dealt.
+        clearSprites();
+        eng::Log::Error(std::string("stage ") + std::to_string(stageLv) + " was not dealt: " + e.what());
+    }
+}
+
+void PuzzleControl::nextStage() {
+    _nextStageTimer = 0;
+    if (DataManager* data = DataManager::Instance()) {
+        // The solved picture joins the book, then the level rises (saved).
+        if (auto record = TableManager::GetConfig<StageTbl, StageConfig>(stageLv))
+            data->unLockBook(record->ID);
+        data->LevelAdd();
+    }
+    playCurrentLevel();
+}
+
+void PuzzleControl::DumpProps(nlohmann::json& props) const {
+    props["stageLv"] = stageLv;
+    props["Horizontal"] = _board.Horizontal;
+    props["Vertical"] = _board.Vertical;
+    props["solved"] = _solved;
+}

@@ -1,0 +1,53 @@
+#pragma once
+// Owns every view of the main scene: the feature views with their back history, and the top
+// dialogs that sit above everything and are never remembered. Views are laid out beforehand and
+// only shown and hidden.
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "engine/Singleton.h"
+#include "ui/UIBase.h"
+#include "ui/UICache.h"
+
+class UIManager : public eng::SingletonBehaviour<UIManager> {
+  public:
+    eng::Node* MainView = nullptr;  // the home page
+    std::vector<UIBase*> AllUI;     // feature views
+    std::vector<UIBase*> TopUI;     // top dialogs
+
+    // Indexes the views (after AllUI and TopUI are filled) and gives every button below the
+    // manager the click sound.
+    void Setup();
+
+    void ShowUI(const std::string& uiName, const UIParams& parms = {});
+    void ShowTopUi(const std::string& uiName, const UIParams& parms = {});
+    void CloseUI(const std::function<void()>& onFinished = {});
+    void CloseTopUI();
+    void ReturnHome();
+
+    UIBase* CurrentUI() const { return _currentUI; }
+    UIBase* CurrentTopUI() const { return _currTopUI; }
+    bool ShowingUI() const { return !_showingUI.empty(); }
+    bool ShowingTopUi() const { return _currTopUI != nullptr; }
+    bool Inited() const { return _inited; }
+    size_t historySize() const { return _showingUI.size(); }
+
+    // Reports every click of a button below mTransform to the host as (viewName, button name),
+    // both without "(Clone)".
+    static void AddEventButton(eng::Node* mTransform, const std::string& viewName);
+    static void Traverse(eng::Node* root, const std::function<void(eng::Node*)>& onTraverse);
+    static std::string StripClone(std::string name);
+
+    const char* TypeName() const override { return "UIManager"; }
+
+  private:
+    static void closeFeedAd();
+    bool _inited = false;
+    UIBase* _currentUI = nullptr;
+    UIBase* _currTopUI = nullptr;
+    std::map<std::string, UIBase*> _uiDictionary;
+    std::map<std::string, UIBase*> _topUiDic;
+    std::vector<UICache> _showingUI;
+};

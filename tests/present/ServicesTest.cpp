@@ -1,0 +1,164 @@
+#include <SDL.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "PresentFixture.h"
+#include "engine/Audio.h"
+#include "engine/AudioClip.h"
+#include "engine/AudioSource.h"
+#include "engine/Device.h"
+#include "engine/Log.h"
+#include "engine/Resources.h"
+#include "engine/Scenes.h"
+#include "engine/SkeletonAnimation.h"
+#include "engine/Texture.h"
+
+using namespace eng;
+namespace fs = std::filesystem;
+
+TEST_F(PresentTest, SceneLoadTakesEffectNextFrameAndKeepsMarkedNodes) {
+    Node* managers = root()->CreateChild("Managers");
+    managers->keepOnLoad = true;
+    managers->CreateChild("AudioManager");
+    NodeRef old = root()->CreateChild("OldScene")->Ref();
+    int setups = 0;
+    Scenes::Register("Game", [&](Node* sceneRoot) {
+        ++setups;
+        sceneRoot->CreateChild("Board");
+    });
+    Scenes::Load("Game");
+    EXPECT_TRUE(old) << "nothing changes before the next frame";
+    step();
+    EXPECT_FALSE(old);
+    EXPECT_EQ(setups, 1);
+    EXPECT_EQ(Scenes::Current(), "Game");
+    EXPECT_NE(root()->Find("Managers/AudioManager"), nullptr);
+    EXPECT_NE(root()->Find("Game/Board"), nullptr);
+    Scenes::Register("Game", nullptr);
+}
+
+TEST(DeviceTest, IdentifierIsAHashOfTheMachineIdNeverTheId) {
+    fs::path f = fs::temp_directory_path() / "pintu-machine-id";
+    std::ofstream(f) << "0123456789abcdef0123456789abcdef\n";
+    Device::SetMachineIdPath(f.string());
+    std::string id = Device::UniqueIdentifier();
+    EXPECT_EQ(id.size(), 64u);
+    EXPECT_EQ(id.find("0123456789abcdef"), std::string::npos);
+    EXPECT_EQ(Device::UniqueIdentifier(), id) << "stable";
+    std::ofstream(f) << "ffffffffffffffffffffffffffffffff\n";
+    EXPECT_NE(Device::UniqueIdentifier(), id);
+    Device::SetMachineIdPath((fs::temp_directory_path() / "pintu-no-such-id").string());
+    EXPECT_EQ(Device::UniqueIdentifier(), "");
+    Device::SetMachineIdPath("/etc/machine-id");
+    fs::remove(f);
+}
+
+TEST(DeviceTest, OnlyWebAddressesAreOpened) {
+    LogCapture cap;
+    Device::lastOpenedURL.clear();
+    for (const char* bad : {"file:///etc/passwd", "--help", "javascript:alert(1)", "https://a b"})
+        EXPECT_FALSE(Device::OpenURL(bad)) << bad;
+    EXPECT_EQ(Device::lastOpenedURL, "");
+    EXPECT_TRUE(Device::OpenURL("https://example.com/?a=1;b=$(x)"));  // not displayed: only logged
+    EXPECT_EQ(Device::lastOpenedURL, "https://example.com/?a=1;b=$(x)");
+}
+
+TEST(DeviceTest, PngEncodingRoundTripsAndFilesAreWrittenWhole) {
+    auto t = Texture::Create(3, 2, Color::Hex(0x336699));
+    t->SetPixel(2, 1, 0xff000080);
+    auto png = Device::EncodePNG(*t);
+    ASSERT_TRUE(png);
+    EXPECT_EQ(png->substr(1, 3), "PNG");
+    auto back = Texture::FromEncoded(*png, "back");
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->width(), 3);
+    EXPECT_EQ(back->PixelAt(0, 0), 0x336699ffu);
+    EXPECT_EQ(back->PixelAt(2, 1), 0xff000080u);
+    fs::path dir = fs::temp_directory_path() / "pintu-device-write";
+    std::string error;
+    ASSERT_TRUE(Device::WriteFile((dir / "KVphoto" / "a.png").string(), *png, &error)) << error;
+    EXPECT_EQ(fs::file_size(dir / "KVphoto" / "a.png"), png->size());
+    EXPECT_FALSE(fs::exists(dir / "KVphoto" / "a.png.part"));
+    fs::remove_all(dir);
+}
+
+namespace {
+// A mono 16-bit WAV of n frames at 44100 Hz.
+std::string Wav(int frames) {
+    std::string data(frames * 2, '\0');
+    for (int i = 0; i < frames; ++i) data[2 * i + 1] = static_cast<char>(i % 64);
+    auto u32 = [](uint32_t v) { return std::string{char(v), char(v >> 8), char(v >> 16), char(v >> 24)}; };
+    auto u16 = [](uint16_t v) { return std::string{char(v), char(v >> 8)}; };
+    return "RIFF" + u32(36 + data.size()) + "WAVEfmt " + u32(16) + u16(1) + u16(1) + u32(44100) + u32(88200) +
+           u16(2) + u16(16) + "data" + u32(data.size()) + data;
+}
+}  // namespace
+
+TEST_F(PresentTest, SilentPlayersKeepTimeWithPitchAndLoop) {
+    Audio::Init(/*silent=*/true);
+    auto clip = AudioClip::FromWav(Wav(44100), "one_second");
+    ASSERT_TRUE(clip);
+    EXPECT_NEAR(clip->seconds(), 1.0, 1e-3);
+    Node* n = root()->CreateChild("audio");
+    auto* a = n->AddComponent<AudioSource>();
+    a->clip = clip;
+    a->Play();
+    for (int i = 0; i < 30; ++i) step();
+    EXPECT_TRUE(a->isPlaying());
+    a->pitch = 2;  // the low-time warning: the rest plays twice as fast
+    for (int i = 0; i < 14; ++i) step();
+    EXPECT_TRUE(a->isPlaying());
+    for (int i = 0; i < 2; ++i) step();
+    EXPECT_FALSE(a->isPlaying()) << "0.5 s at speed 1 and 0.5 s of clip at speed 2 took 0.75 s";
+    auto* music = n->AddComponent<AudioSource>();
+    music->clip = clip;
+    music->loop = true;
+    music->Play();
+    for (int i = 0; i < 150; ++i) step();
+    EXPECT_TRUE(music->isPlaying());
+    music->Stop();
+    EXPECT_FALSE(music->isPlaying());
+    LogCapture cap;
+    EXPECT_EQ(AudioClip::Load("no_such_clip"), nullptr);
+    EXPECT_TRUE(cap.hasError("sound missing"));
+    Audio::Shutdown();
+}
+
+TEST_F(PresentTest, SkeletonTracksPlayClearAndReset) {
+    Resources::SetRoot(PINTU_ASSETS);
+    SkeletonData::ClearCache();
+    Node* n = root()->CreateChild("XiaoRen");
+    auto* sk = n->AddComponent<SkeletonAnimation>();
+    sk->startingAnimation = "walk";
+    sk->SetData("xiaoren");
+    ASSERT_TRUE(sk->data());
+    EXPECT_EQ(sk->CurrentAnimation(0), "walk");
+    float setup = sk->WorldPose("legL").rotation;
+    for (int i = 0; i < 12; ++i) step();  // 0.2 s: the legs swing
+    EXPECT_LT(sk->WorldPose("legL").rotation, 28.f);
+    EXPECT_NE(sk->WorldPose("legL").rotation, setup);
+    EXPECT_FALSE(sk->SetAnimation(1, "fly", true));
+
+    sk->ClearTrack(0, 0.5f);
+    EXPECT_EQ(sk->CurrentAnimation(0), "") << "fading out";
+    step();
+    EXPECT_NE(sk->WorldPose("legL").rotation, 0.f) << "still mixing out";
+    for (int i = 0; i < 40; ++i) step();
+    EXPECT_FLOAT_EQ(sk->WorldPose("legL").rotation, 0) << "back at setup once the mix ended";
+
+    auto pulse = SkeletonData::Load("daojishi");
+    ASSERT_TRUE(pulse);
+    sk->SetData(pulse);
+    ASSERT_TRUE(sk->SetAnimation(0, "animation", false));
+    for (int i = 0; i < 9; ++i) step();  // 0.15 s: the peak of the pulse
+    EXPECT_NEAR(sk->WorldPose("clock").scale.x, 1.25f, 0.02f);
+    for (int i = 0; i < 60; ++i) step();
+    EXPECT_NEAR(sk->WorldPose("clock").scale.x, 1.f, 1e-4) << "a one-shot holds its last key";
+    sk->ClearTracks();
+    sk->SetToSetupPose();
+    EXPECT_FLOAT_EQ(sk->WorldPose("hand").rotation, 0);
+    LogCapture cap;
+    EXPECT_EQ(SkeletonData::Parse(R"({"bones":[{"name":"a","parent":"zz"}]})", "bad"), nullptr);
+    EXPECT_TRUE(cap.hasError("animation data bad is malformed"));
+}

@@ -1,0 +1,309 @@
+// The game server over real HTTP on loopback with a real SQLite file: every message's full
+// exchange, the withdrawal rules, and every way a request can be refused.
+#include <fstream>
+#include <map>
+#include <thread>
+
+#include "ServerFixture.h"
+
+namespace servertest {
+namespace {
+
+using nlohmann::json;
+
+class Server : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        server = StartServer(dir.file("game.sqlite3"), {}, &log);
+        ASSERT_TRUE(server);
+    }
+    WireClient Client() { return WireClient(server->port()); }
+    // A connected, bound player with coins ad views.
+    WireClient Player(const std::string& id, int coins, bool bind = true) {
+        WireClient c = Client();
+        c.Connect(id);
+        for (int i = 0; i < coins; ++i) c.AddAd();
+        if (bind) c.Bind("open-" + id, "user-" + id);
+        return c;
+    }
+    TempDir dir;
+    std::vector<std::string> log;
+    std::unique_ptr<srv::GameServer> server;
+};
+
+bool IsAlnum(const std::string& s) {
+    for (char c : s)
+        if (!std::isalnum(static_cast<unsigned char>(c))) return false;
+    return true;
+}
+
+TEST_F(Server, FullExchangeOfEveryMessage) {
+    WireClient c = Client();
+    auto connect = c.Connect("player-1");
+    ASSERT_EQ(connect.status, "success");
+    EXPECT_EQ(connect.rawMsg, R"({"token":")" + c.token + R"(","signKey":")" + c.signKey +
+                                  R"(","adCoin":0,"adCount":0,"guest":true})");  // keys in the game's order
+    EXPECT_GE(c.token.size(), 32u);                                              // at least 128 random bits
+    EXPECT_EQ(c.signKey.size(), 16u);
+    EXPECT_TRUE(IsAlnum(c.signKey));
+
+    for (int type : {1, 3, 4}) EXPECT_EQ(c.AddAd(type).status, "success");
+    auto sync = c.Sync();
+    ASSERT_EQ(sync.status, "success");
+    EXPECT_EQ(sync.rawMsg, R"({"adCoin":3,"adCount":3})");
+
+    auto bind = c.Bind();
+    ASSERT_EQ(bind.status, "success");
+    EXPECT_EQ(bind.rawMsg, R"({"success":true})");
+
+    auto draw = c.Withdraw("1");  // tier 1 costs 1 coin
+    ASSERT_EQ(draw.status, "success");
+    EXPECT_EQ(draw.rawMsg, R"({"success":true,"adCoin":2,"adCount":3})");
+
+    // The audit report comes under the built-in key, with or without a session.
+    EXPECT_EQ(Client().Send("checkaudit", R"({"content":"pintu-test-inAudit"})").status, "success");
+
+    // A new run: the figures and the binding are kept, the session is new and the old one is gone.
+    std::string oldToken = c.token, oldKey = c.signKey;
+    auto again = c.Connect("player-1");
+    EXPECT_EQ(again.msg["guest"], false);
+    EXPECT_EQ(again.msg["adCoin"], 2);
+    EXPECT_EQ(again.msg["adCount"], 3);
+    EXPECT_NE(c.token, oldToken);
+    EXPECT_NE(c.signKey, oldKey);
+    WireClient stale = Client();
+    stale.Adopt(oldToken, kKey);  // the refusal comes under the built-in key
+    EXPECT_EQ(stale.Sync().msg["errorCode"], srv::kUnknownToken);
+    EXPECT_EQ(c.Sync().status, "success");
+
+    // Nothing secret reaches the log.
+    for (const auto& line : log) {
+        for (const std::string& secret :
+             {oldToken, oldKey, c.signKey, std::string("open-1"), std::string("user-1")})
+            EXPECT_EQ(line.find(secret), std::string::npos) << line;
+    }
+}
+
+TEST_F(Server, WithdrawRules) {
+    struct Case {
+        const char* name;
+        int coins;
+        bool bind;
+        std::vector<std::string> claims;  // in order; only the last is judged
+        bool paid;
+        int coinsAfter;
+    };
+    const Case cases[] = {
+        {"first tier paid", 5, true, {"1"}, true, 4},
+        {"no binding", 5, false, {"1"}, false, 5},
+        {"not enough coins", 0, true, {"1"}, false, 0},
+        {"out of order", 20, true, {"2"}, false, 20},
+        {"second after first", 20, true, {"1", "2"}, true, 9},
+        {"replayed claim never pays twice", 20, true, {"1", "1"}, false, 19},
+        {"unknown tier", 20, true, {"99"}, false, 20},
+    };
+    int n = 0;
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        WireClient c = Player("rules-" + std::to_string(n++), k.coins, k.bind);
+        WireClient::Answer a;
+        for (const auto& tier : k.claims) a = c.Withdraw(tier);
+        ASSERT_EQ(a.status, "success");
+        EXPECT_EQ(a.msg["success"], k.paid);
+        EXPECT_EQ(a.msg["adCoin"], k.coinsAfter);
+        EXPECT_EQ(a.msg["adCount"], k.coins);
+        EXPECT_EQ(c.Sync().msg["adCoin"], k.coinsAfter);
+    }
+}
+
+TEST_F(Server, ConcurrentReplaysOfOneClaimPayOnce) {
+    WireClient c = Player("racer", 5);
+    std::atomic<int> paid{0};
+    std::vector<std::thread> threads;
+    for (int i = 0; i < 8; ++i)
+        threads.emplace_back([&] {
+            WireClient copy(server->port());  // a connection per thread, replaying one session
+            copy.Adopt(c.token, c.signKey);
+            if (copy.Withdraw("1").msg.value("success", false)) ++paid;
+        });
+    for (auto& t : threads) t.join();
+    EXPECT_EQ(paid, 1);
+    EXPECT_EQ(c.Sync().msg["adCoin"], 4);
+}
+
+TEST_F(Server, BindingIsOneAccountPerPlayer) {
+    WireClient a = Player("bind-a", 0, false), b = Player("bind-b", 0, false);
+    EXPECT_EQ(a.Bind("open-x", "user-x").msg["success"], true);
+    EXPECT_EQ(a.Bind("open-x", "user-x").msg["success"], true);  // the same account again
+    EXPECT_EQ(a.Bind("open-y", "user-y").msg["success"], false);
+    EXPECT_EQ(b.Bind("open-x", "user-x").msg["success"], false);  // taken by a
+    EXPECT_EQ(b.Bind("", "user-b").msg["success"], false);
+    EXPECT_EQ(b.Bind("open-b", "user-b").msg["success"], true);
+}
+
+TEST_F(Server, RefusalsAnswerANetErrorUnderTheRightKey) {
+    srv::PayloadCipher builtIn(kKey), other("0123456789abcdef");
+    WireClient player = Player("errors", 1);
+    struct Case {
+        const char* name;
+        bool connected;
+        std::string id;
+        std::string body;  // sent as is
+        int code;
+    };
+    srv::PayloadCipher session(player.signKey);
+    const Case cases[] = {
+        {"missing token", false, "syncadcount", "", srv::kMissingToken},
+        {"unknown message", true, "teleport", session.Encrypt("{}"), srv::kUnknownMessage},
+        {"not base64", true, "addadcount", "%%%not base64%%%", srv::kUndecryptable},
+        {"wrong key", true, "addadcount", other.Encrypt(R"({"adType":1})"), srv::kUndecryptable},
+        {"partial block", true, "addadcount", "QUJD", srv::kUndecryptable},
+        {"not JSON", true, "addadcount", session.Encrypt("adType=1"), srv::kBadRecord},
+        {"not an object", true, "withdraw", session.Encrypt("[1]"), srv::kBadRecord},
+        {"int field as text", true, "addadcount", session.Encrypt(R"({"adType":"1"})"), srv::kBadRecord},
+        {"daily video earns no coin", true, "addadcount", session.Encrypt(R"({"adType":2})"),
+         srv::kBadRecord},
+        {"aAdInfo not an object", true, "addadcount", session.Encrypt(R"({"adType":1,"aAdInfo":3})"),
+         srv::kBadRecord},
+        {"tier not a number", true, "withdraw", session.Encrypt(R"({"withdrawId":"1; DROP TABLE players"})"),
+         srv::kBadRecord},
+        {"payload missing", true, "bindwechat", "", srv::kBadRecord},
+        {"connect without player", false, "connect", builtIn.Encrypt(R"({"gameId":"g"})"), srv::kBadRecord},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        WireClient fresh = Client();
+        auto a = (k.connected ? player : fresh).SendRaw(k.id, k.body);
+        EXPECT_EQ(a.httpStatus, 200);
+        ASSERT_TRUE(a.decrypted);  // answered under the key the client holds
+        EXPECT_EQ(a.status, "error");
+        EXPECT_EQ(a.msg["errorCode"], k.code);
+        EXPECT_TRUE(a.msg["errorMsg"].is_string());
+        EXPECT_EQ(a.msg["action"], 0);
+    }
+    // An unknown token is answered under the built-in key: the server cannot know the client's.
+    WireClient stranger = Client();
+    stranger.token = "not-a-token";
+    EXPECT_EQ(stranger.Sync().msg["errorCode"], srv::kUnknownToken);
+    // Nothing above changed the player.
+    EXPECT_EQ(player.Sync().rawMsg, R"({"adCoin":1,"adCount":1})");
+}
+
+TEST_F(Server, ServesTheStartUpDocuments) {
+    TempDir other;
+    srv::ServerOptions o;
+    o.version = 7;
+    o.updateType = 2;
+    o.updateUrl = "http://example.invalid/page";
+    o.audit = 1;
+    o.geoCountry = "Narnia";
+    auto s = StartServer(other.file("docs.sqlite3"), o);
+    ASSERT_TRUE(s);
+    httplib::Client http("127.0.0.1", s->port());
+
+    auto v = http.Get("/version.json");
+    ASSERT_TRUE(v);
+    EXPECT_EQ(v->body, R"({"Version":7,"UpdateType":2,"UpdateURL":"http://example.invalid/page","Audit":1})");
+
+    auto geo = http.Get("/json/");
+    ASSERT_TRUE(geo);
+    EXPECT_EQ(geo->body, R"({"status":"success","country":"Narnia","query":"127.0.0.1"})");
+
+    auto t = http.Get("/tables.json");
+    ASSERT_TRUE(t);
+    auto list = json::parse(t->body)["TableList"];
+    std::map<std::string, std::string> byName;
+    for (const auto& item : list) byName[item["TableName"]] = item["TableValue"];
+    ASSERT_TRUE(byName.count("WithDraw"));
+    ASSERT_TRUE(byName.count("zhhans"));  // the string table travels with the tables
+    std::ifstream in(AssetTables() + "/WithDraw.json");
+    std::string shipped((std::istreambuf_iterator<char>(in)), {});
+    EXPECT_EQ(byName["WithDraw"], shipped);
+
+    // Without --update-url the table list is this server's own.
+    httplib::Client mine("127.0.0.1", server->port());
+    auto own = json::parse(mine.Get("/version.json")->body);
+    EXPECT_EQ(own["UpdateURL"], "http://127.0.0.1:" + std::to_string(server->port()) + "/tables.json");
+    EXPECT_EQ(mine.Get("/nothing")->status, 404);
+}
+
+TEST_F(Server, FiguresSurviveARestart) {
+    Player("keeper", 3);
+    server.reset();
+    server = StartServer(dir.file("game.sqlite3"));
+    ASSERT_TRUE(server);
+    WireClient c = Client();
+    auto a = c.Connect("keeper");
+    EXPECT_EQ(a.msg["adCoin"], 3);
+    EXPECT_EQ(a.msg["guest"], false);
+}
+
+TEST(ServerOptions, CommandLine) {
+    std::string error;
+    const char* good[] = {"pintu-server",
+                          "--port",
+                          "0",
+                          "--db",
+                          "d.sqlite3",
+                          "--tables",
+                          "t",
+                          "--version",
+                          "3",
+                          "--audit",
+                          "1",
+                          "--geo-country",
+                          "Chile",
+                          "--update-type",
+                          "2"};
+    auto o = srv::ParseOptions(std::size(good), good, &error);
+    ASSERT_TRUE(o) << error;
+    EXPECT_EQ(o->port, 0);
+    EXPECT_EQ(o->version, 3);
+    EXPECT_EQ(o->audit, 1);
+    EXPECT_EQ(o->updateType, 2);
+    EXPECT_EQ(o->geoCountry, "Chile");
+    EXPECT_EQ(o->host, "127.0.0.1");
+
+    const std::vector<std::vector<const char*>> bad = {
+        {"s", "--db", "d", "--tables", "t"},                     // no port
+        {"s", "--port", "70000", "--db", "d", "--tables", "t"},  // port out of range
+        {"s", "--port", "1", "--db", "d", "--tables", "t", "--audit", "2"},
+        {"s", "--port", "x1", "--db", "d", "--tables", "t"},
+        {"s", "--port", "1", "--db", "d", "--tables", "t", "--key", "k"},  // keys never on the command line
+        {"s", "--port", "1", "--db", "d", "--tables"},
+    };
+    for (const auto& args : bad) {
+        error.clear();
+        EXPECT_FALSE(srv::ParseOptions(static_cast<int>(args.size()), args.data(), &error)) << args[1];
+        EXPECT_NE(error.find("usage"), std::string::npos);
+    }
+}
+
+TEST(ServerTables, OrderSkipsTiersTheGameCompletesItself) {
+    srv::GameTables t({{1, 0, 1, 0.3, 0}, {2, 5, 0, 0, 1}, {3, 10, 5, 1, 0}});
+    srv::PlayerState st{{10, 10}, true, {1}};
+    EXPECT_FALSE(t.Decide(st, 3));                       // tier 2 never reaches the server
+    EXPECT_EQ(t.Decide(st, 2), srv::Refusal::NoPayout);  // and is never paid by it
+    st.claimed.clear();
+    EXPECT_EQ(t.Decide(st, 3), srv::Refusal::EarlierTierOpen);
+}
+
+TEST(ServerTables, UnreadableWithdrawTableStopsTheStart) {
+    TempDir d;
+    auto write = [&](const std::string& text) { std::ofstream(d.file("WithDraw.json")) << text; };
+    for (const char* text :
+         {"[{\"id\": 1, \"needCoin\": \"ten\"}]", "{\"id\": 1}", "[1, 2", "[{\"id\":1},{\"id\":1}]"}) {
+        write(text);
+        try {
+            srv::GameTables::Load(d.file(""));
+            ADD_FAILURE() << text;
+        } catch (const std::runtime_error& e) {
+            EXPECT_NE(std::string(e.what()).find("WithDraw.json"), std::string::npos) << e.what();
+        }
+    }
+    std::filesystem::remove(d.file("WithDraw.json"));
+    EXPECT_THROW(srv::GameTables::Load(d.file("")), std::runtime_error);
+}
+
+}  // namespace
+}  // namespace servertest
