@@ -19,8 +19,6 @@
 #include "ui/AtlasManager.h"
 #include "ui/AudioManager.h"
 #include "ui/HeadIcon.h"
-#include "ui/TipsView.h"
-#include "ui/UIManager.h"
 
 int RunGame(const eng::AppOptions& options) {
     eng::App& app = eng::App::Get();
@@ -45,18 +43,6 @@ int RunGame(const eng::AppOptions& options) {
         if (sdk && !args.empty() && args[0] == "request") return sdk->HandleScriptRequest(args, err);
         return desktopHost.HandleScriptCommand(args, err);
     });
-    SDKManager::SetViews({[](const std::string& text) {
-                              if (TipsView* tips = TipsView::Instance())
-                                  tips->Show(text);
-                              else
-                                  eng::Log::Info("tip: " + text);
-                          },
-                          [](const std::string& view) {
-                              if (UIManager* ui = UIManager::Instance())
-                                  ui->ShowUI(view);
-                              else
-                                  eng::Log::Error("pintu: no view manager to open " + view);
-                          }});
     // Tables and texts first: everything after reads them.
     eng::Node* managers = app.Root()->CreateChild("Managers");
     managers->keepOnLoad = true;

@@ -17,17 +17,14 @@
 #include "net/NetWork.h"
 #include "tables/Config.h"
 #include "tables/LocalizationManager.h"
+#include "ui/TipsView.h"
+#include "ui/UIManager.h"
 
 namespace {
 
 constexpr const char* kInAuditKey = "InAudit38qmdvw";
 
 // ---- The few places this class reaches other managers. ----
-
-SDKManager::Views& views() {
-    static SDKManager::Views v;
-    return v;
-}
 
 float adCooldownLeft() {
     DataManager* dm = DataManager::Instance();
@@ -64,10 +61,10 @@ std::string localizedFormat(const std::string& key, int value) {
 }
 
 void showTip(const std::string& text) {
-    if (views().showTip)
-        views().showTip(text);
+    if (TipsView* tips = TipsView::Instance())
+        tips->Show(text);
     else
-        eng::Log::Info("tip: " + text);
+        eng::Log::Info("SDKManager: no tip view on screen; not shown: " + text);
 }
 
 void showTipByKey(const std::string& key) {
@@ -79,8 +76,8 @@ float feedAdDelaySeconds() {
 }
 
 void openGameQuitView() {
-    if (views().showUI)
-        views().showUI("ui_gamequit");
+    if (UIManager* ui = UIManager::Instance())
+        ui->ShowUI("ui_gamequit");
     else
         eng::Log::Error("SDKManager: no view manager to open ui_gamequit");
 }
@@ -94,10 +91,6 @@ bool isBareFileName(const std::string& name) {
 }  // namespace
 
 SDKManager::SDKManager() = default;
-
-void SDKManager::SetViews(Views v) {
-    views() = std::move(v);
-}
 
 void SDKManager::Awake() {
     // Only the instance talks to the host; a stray second object stays deaf.

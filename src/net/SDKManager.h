@@ -22,14 +22,6 @@ class SDKManager : public eng::SingletonBehaviour<SDKManager> {
     // The name the host addresses the bridge object by when it calls back.
     static constexpr const char* kBridgeObjectName = "SDKManager";
 
-    // Where the bridge's tips and its quit view go: the view manager points these at itself at
-    // start-up. Until then a tip is an info line and the quit view an error line.
-    struct Views {
-        std::function<void(const std::string& text)> showTip;
-        std::function<void(const std::string& view)> showUI;
-    };
-    static void SetViews(Views views);
-
     SDKManager();
     void Awake() override;
     void OnDestroy() override;

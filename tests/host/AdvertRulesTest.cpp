@@ -3,12 +3,16 @@
 
 #include "HostTestSupport.h"
 #include "data/DataManager.h"
-#include "data/DataManagerLinks.h"
+#include "engine/Image.h"
 #include "engine/Log.h"
 #include "engine/Resources.h"
+#include "engine/Text.h"
 #include "host/DesktopHost.h"
 #include "tables/LocalizationManager.h"
 #include "tables/TableManager.h"
+#include "ui/TipsView.h"
+#include "ui/UIBase.h"
+#include "ui/UIManager.h"
 
 namespace {
 
@@ -28,13 +32,12 @@ class AdvertRules : public HostFixture {
         dm = eng::App::Get().Root()->CreateChild("DataManager")->AddComponent<DataManager>();
         dm->Init();
         sdk = makeBridge();
-        DataManagerLinks::showTip = [this](const std::string& t) { tips.push_back(t); };
-        SDKManager::SetViews({[this](const std::string& t) { tips.push_back(t); },
-                              [this](const std::string& v) { views.push_back(v); }});
+        eng::Node* tipNode = eng::App::Get().Root()->CreateChild("TipsView");
+        tipNode->CreateChild("Bg")->AddComponent<eng::Image>();
+        tipText = tipNode->CreateChild("TipsText")->AddComponent<eng::Text>();
+        tipNode->AddComponent<TipsView>();
     }
     void TearDown() override {
-        SDKManager::SetViews({});
-        DataManagerLinks::Reset();
         HostFixture::TearDown();
         TableManager::allDics.clear();
         eng::Resources::SetRoot("assets");
@@ -59,8 +62,10 @@ class AdvertRules : public HostFixture {
 
     DataManager* dm = nullptr;
     SDKManager* sdk = nullptr;
-    std::vector<std::string> tips;
-    std::vector<std::string> views;
+    // The text the tip view was last given since the previous look ("" for none).
+    std::string tipShown() { return std::exchange(tipText->text, ""); }
+
+    eng::Text* tipText = nullptr;
     const std::string adInfo = DesktopHost({}, "").MakeAdInfo(1);
 };
 
@@ -75,16 +80,16 @@ TEST_F(AdvertRules, CooldownRefusesWithTheSecondsLeftRoundedUp) {
                    Case{179, "wait 1 s"}, Case{181, nullptr}}) {
         watchOne();
         frames(c.framesAfter);
-        tips.clear();
+        tipShown();
         size_t calls = host.count("playVideoAd");
         bool ran = false;
         sdk->PlayVideoAd(AdType::Sign, [&] { ran = true; });
         if (c.tip) {
-            EXPECT_EQ(tips, std::vector<std::string>{c.tip}) << c.framesAfter << " frames";
+            EXPECT_EQ(tipShown(), c.tip) << c.framesAfter << " frames";
             EXPECT_EQ(host.count("playVideoAd"), calls) << "nothing is sent while the cooldown runs";
             EXPECT_FALSE(sdk->hasPendingVideo());
         } else {
-            EXPECT_TRUE(tips.empty()) << c.framesAfter << " frames";
+            EXPECT_EQ(tipShown(), "") << c.framesAfter << " frames";
             EXPECT_EQ(host.count("playVideoAd"), calls + 1);
             EXPECT_EQ(sdk->pendingAdType(), AdType::Sign);
         }
@@ -120,7 +125,7 @@ TEST_F(AdvertRules, AnsweredVideoCreditsByAuditModeTypeAndAdvertInfo) {
         dm->PlayerData()->adCount = 0;
         dm->SavePlayerData();
         SDKManager::SetInAudit(c.audit);
-        tips.clear();
+        tipShown();
         int ran = 0;
         sdk->PlayVideoAd(c.type, [&] { ++ran; });
         eng::LogCapture log;
@@ -132,10 +137,10 @@ TEST_F(AdvertRules, AnsweredVideoCreditsByAuditModeTypeAndAdvertInfo) {
         EXPECT_EQ(ran, c.paid ? 1 : 0) << c.name;
         EXPECT_EQ(dm->ADCDTimes() > 2.9f, c.paid) << c.name;
         // The coin tip belongs to real, credited videos outside audit mode.
-        std::vector<std::string> expectedTips;
-        if (!c.paid) expectedTips = {"not watched to the end"};
-        if (!c.audit && c.coins == 1) expectedTips = {"coin paid"};
-        EXPECT_EQ(tips, expectedTips) << c.name;
+        std::string expectedTip;
+        if (!c.paid) expectedTip = "not watched to the end";
+        if (!c.audit && c.coins == 1) expectedTip = "coin paid";
+        EXPECT_EQ(tipShown(), expectedTip) << c.name;
         if (c.error) {
             EXPECT_TRUE(log.hasError(c.error)) << c.name;
         }
@@ -181,11 +186,19 @@ TEST_F(AdvertRules, FeedDelayComesFromTheSettingsTable) {
 }
 
 TEST_F(AdvertRules, BackKeyOpensTheQuitViewAndASavedPictureSaysSo) {
+    eng::Node* views = eng::App::Get().Root()->CreateChild("UIManager");
+    auto* ui = views->AddComponent<UIManager>();
+    eng::Node* quit = views->CreateChild("ui_gamequit");
+    quit->SetActive(false);
+    ui->AllUI.push_back(quit->AddComponent<UIBase>());
+    ui->Setup();
     host.SendToBridge("GameQuit");
     frames(1);
-    EXPECT_EQ(views, std::vector<std::string>{"ui_gamequit"});
+    ASSERT_NE(ui->CurrentUI(), nullptr);
+    EXPECT_EQ(ui->CurrentUI()->node()->name, "ui_gamequit");
+    EXPECT_TRUE(quit->activeSelf());
 
     eng::Settings::Set("photoFolder", (dir / "photos").string());
     EXPECT_TRUE(sdk->SaveTexture("png", "a.png"));
-    EXPECT_EQ(tips, std::vector<std::string>{"saved"});
+    EXPECT_EQ(tipShown(), "saved");
 }
