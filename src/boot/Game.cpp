@@ -8,12 +8,17 @@
 #include "engine/Log.h"
 #include "engine/Prefs.h"
 #include "engine/Resources.h"
+#include "engine/Scenes.h"
 #include "engine/Script.h"
 #include "host/DesktopHost.h"
 #include "net/SDKManager.h"
+#include "puzzle/PuzzleControl.h"
 #include "tables/LocalizationManager.h"
 #include "tables/ResManager.h"
 #include "tables/TableManager.h"
+#include "ui/AtlasManager.h"
+#include "ui/AudioManager.h"
+#include "ui/HeadIcon.h"
 
 int RunGame(const eng::AppOptions& options) {
     eng::App& app = eng::App::Get();
@@ -49,9 +54,18 @@ int RunGame(const eng::AppOptions& options) {
     } catch (const std::exception& e) {
         eng::Log::Error(std::string("pintu: the player record was not loaded: ") + e.what());
     }
+    // The UI services, and the main scene on the board for the player's level (until the stage
+    // flow and the home page take over).
+    managers->AddComponent<AtlasManager>();
+    managers->AddComponent<HeadIcon>();
+    managers->AddComponent<AudioManager>()->PlayMain();
+    PuzzleControl::RegisterMainScene();
+    eng::Scenes::Load(PuzzleControl::kMainScene);
     int code = eng::Engine::Run(options);
     eng::Log::Info("pintu: " + std::to_string(app.frameCount()) + " frames, exiting");
     eng::Script::SetHostHandler(nullptr);
+    // The scene goes while the host, the mixer and the engine's registries still exist.
+    eng::App::Reset();
     eng::Display::Close();
     return code;
 }

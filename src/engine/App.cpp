@@ -127,8 +127,9 @@ void App::RunTimers(float dt) {
         std::function<void()> fn = std::move(it->fn);
         if (fn) Guarded("timer", fn);
     }
-    _timers.erase(std::remove_if(_timers.begin(), _timers.end(), [](const TimerEntry& t) { return t.cancelled; }),
-                  _timers.end());
+    _timers.erase(
+        std::remove_if(_timers.begin(), _timers.end(), [](const TimerEntry& t) { return t.cancelled; }),
+        _timers.end());
 }
 
 void App::RunRoutines(float dt) {
@@ -212,15 +213,21 @@ std::optional<AppOptions> ParseCommandLine(int argc, char** argv, std::string* e
         } else if (a == "--data-dir" || a == "--assets" || a == "--settings" || a == "--host-config" ||
                    a == "--script" || a == "--fixed-dt" || a == "--clock" || a == "--seed") {
             if (!value(v)) return fail(a + " needs a value");
-            if (a == "--data-dir") o.dataDir = v;
-            else if (a == "--assets") o.assets = v;
-            else if (a == "--settings") o.settings = v;
-            else if (a == "--host-config") o.hostConfig = v;
-            else if (a == "--script") o.script = v;
+            if (a == "--data-dir")
+                o.dataDir = v;
+            else if (a == "--assets")
+                o.assets = v;
+            else if (a == "--settings")
+                o.settings = v;
+            else if (a == "--host-config")
+                o.hostConfig = v;
+            else if (a == "--script")
+                o.script = v;
             else if (a == "--fixed-dt") {
                 char* end = nullptr;
                 float f = std::strtof(v.c_str(), &end);
-                if (!end || *end || !(f > 0) || f > 1) return fail("--fixed-dt wants seconds in (0, 1], not " + v);
+                if (!end || *end || !(f > 0) || f > 1)
+                    return fail("--fixed-dt wants seconds in (0, 1], not " + v);
                 o.fixedDt = f;
             } else if (a == "--clock") {
                 auto t = DateTime::ParseExact(v, "yyyy-MM-dd HH:mm:ss");

@@ -32,7 +32,8 @@ void Canvas::FillRect(Rect world, Color c) {
     if (c.a <= 0) return;
     PixelRect p = ToPixels(world);
     SDL_FRect r{p.x, p.y, p.w, p.h};
-    SDL_SetRenderDrawBlendMode(_renderer, SDL_BLENDMODE_BLEND);
+    // Opaque fills skip the per-pixel blend (most of a software frame's cost).
+    SDL_SetRenderDrawBlendMode(_renderer, Byte(c.a) == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
     SDL_SetRenderDrawColor(_renderer, Byte(c.r), Byte(c.g), Byte(c.b), Byte(c.a));
     SDL_RenderFillRectF(_renderer, &r);
 }
@@ -40,10 +41,24 @@ void Canvas::FillRect(Rect world, Color c) {
 void Canvas::Copy(Texture& t, int sx, int sy, int sw, int sh, PixelRect dst, Color c, bool gray, double angle,
                   bool flipX, bool flipY) {
     if (sw <= 0 || sh <= 0 || dst.w <= 0 || dst.h <= 0 || c.a <= 0) return;
-    SDL_Texture* tex = t.Upload(_renderer, _generation, gray);
+    uint32_t tint = uint32_t(Byte(c.r)) << 16 | uint32_t(Byte(c.g)) << 8 | Byte(c.b);
+    SDL_Texture* tex = t.Upload(_renderer, _generation, gray, tint);
+    bool modulate = !tex;
+    if (modulate) tex = t.Upload(_renderer, _generation, gray);
     if (!tex) return;
-    SDL_SetTextureColorMod(tex, Byte(c.r), Byte(c.g), Byte(c.b));
+    if (modulate && gray) {
+        Uint8 l = Byte(c.r * 0.30f + c.g * 0.59f + c.b * 0.11f);  // near enough for a greyed fade
+        SDL_SetTextureColorMod(tex, l, l, l);
+    } else if (modulate) {
+        SDL_SetTextureColorMod(tex, Byte(c.r), Byte(c.g), Byte(c.b));
+    } else {
+        SDL_SetTextureColorMod(tex, 255, 255, 255);
+    }
     SDL_SetTextureAlphaMod(tex, Byte(c.a));
+    // An opaque picture copied straight (not turned: a turned one has see-through corners) needs no
+    // blending, which on the software renderer is the difference between a copy and per-pixel maths.
+    bool straight = t.opaque() && Byte(c.a) == 255 && angle == 0;
+    SDL_SetTextureBlendMode(tex, straight ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
     SDL_Rect src{sx, sy, sw, sh};
     SDL_FRect d{dst.x, dst.y, dst.w, dst.h};
     int flip = (flipX ? SDL_FLIP_HORIZONTAL : 0) | (flipY ? SDL_FLIP_VERTICAL : 0);

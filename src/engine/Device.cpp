@@ -2,52 +2,50 @@
 
 #include <SDL.h>
 #include <SDL_image.h>
-#include <openssl/evp.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 
+#include "engine/Crypto.h"
 #include "engine/Display.h"
 #include "engine/Log.h"
+#include "engine/Random.h"
 #include "engine/Texture.h"
 
 namespace eng {
 namespace {
 // Mixed with the machine id so the identifier is ours alone and cannot be turned back into it.
-constexpr const char* kAppKey = "pintu.device.v1";
+// The same key the player record used before this service existed, so stored identifiers match.
+constexpr const char* kAppKey = "pintu.device-id.1f6c2e";
 std::string gMachineIdPath = "/etc/machine-id";
-
-std::string Sha256Hex(const std::string& data) {
-    unsigned char md[EVP_MAX_MD_SIZE];
-    unsigned int len = 0;
-    EVP_Digest(data.data(), data.size(), md, &len, EVP_sha256(), nullptr);
-    static const char* hex = "0123456789abcdef";
-    std::string out;
-    for (unsigned i = 0; i < len; ++i) {
-        out += hex[md[i] >> 4];
-        out += hex[md[i] & 15];
-    }
-    return out;
-}
+// Stands in for the machine id when there is none, for the whole run.
+std::string gFallbackId;
 }  // namespace
 
 std::string Device::lastOpenedURL;
 
 void Device::SetMachineIdPath(std::string path) {
     gMachineIdPath = std::move(path);
+    gFallbackId.clear();
 }
 
 std::string Device::UniqueIdentifier() {
     std::ifstream in(gMachineIdPath);
     std::string id;
     if (in) std::getline(in, id);
-    while (!id.empty() && (id.back() == ' ' || id.back() == '\r' || id.back() == '\t')) id.pop_back();
-    if (id.empty()) return "";
-    return Sha256Hex(std::string(kAppKey) + id);
+    while (!id.empty() && std::isspace(static_cast<unsigned char>(id.back()))) id.pop_back();
+    // An unset machine id ("uninitialized" on a fresh image) is the same on every machine.
+    if (!id.empty() && id != "uninitialized") return Sha256Hex(std::string(kAppKey) + id);
+    if (gFallbackId.empty()) {
+        gFallbackId = Random::Hex(32);
+        Log::Info("no machine id; this run uses a random device identifier");
+    }
+    return gFallbackId;
 }
 
 bool Device::OpenURL(const std::string& url) {

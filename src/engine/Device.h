@@ -11,7 +11,7 @@ class Texture;
 class Device {
   public:
     // SHA-256 (hex) of the application key and the machine id; the raw id never leaves here.
-    // "" when the machine has no id.
+    // Without a machine id: a random 32-hex-digit GUID, the same for the rest of the run.
     static std::string UniqueIdentifier();
     // Where the machine id is read from (tests point it elsewhere).
     static void SetMachineIdPath(std::string path);

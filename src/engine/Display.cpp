@@ -53,7 +53,8 @@ void DrawScene() {
     Canvas canvas(d.renderer, d.generation, d.scale, d.offset);
     SDL_SetRenderDrawColor(d.renderer, 0, 0, 0, 255);
     SDL_RenderSetClipRect(d.renderer, nullptr);
-    canvas.Clear(Display::letterbox);
+    // Headless, the canvas covers the whole output; a window's back buffer is undefined after a present.
+    if (!d.headless) canvas.Clear(Display::letterbox);
     canvas.FillRect({{0, 0}, {App::kCanvasWidth, App::kCanvasHeight}}, Display::background);
     // Nothing outside the design canvas is drawn over the letterbox.
     canvas.PushClip({{0, 0}, {App::kCanvasWidth, App::kCanvasHeight}});

@@ -25,7 +25,8 @@ Decimal ToDecimal(double v, bool fromFloat) {
     // 3.402824E+38, not 3.402823E+38).
     char buf[64];
     std::to_chars_result r =
-        fromFloat ? std::to_chars(buf, buf + sizeof buf, static_cast<float>(std::fabs(v)), std::chars_format::scientific, 6)
+        fromFloat ? std::to_chars(buf, buf + sizeof buf, static_cast<float>(std::fabs(v)),
+                                  std::chars_format::scientific, 6)
                   : std::to_chars(buf, buf + sizeof buf, std::fabs(v), std::chars_format::scientific, 14);
     std::string s(buf, r.ptr);
     size_t e = s.find('e');
@@ -54,10 +55,9 @@ void RoundDigits(Decimal& d, int keep) {
             --i;
         }
         if (i < 0) {
-            d.digits.insert(d.digits.begin(), '1');
+            // 9...9 rounded up: every kept digit became 0, so the number is 10^exp10.
+            d.digits = "1";
             d.exp10 += 1;
-            d.digits.pop_back();
-            if (d.digits.empty()) d.digits = "1";
         } else {
             d.digits[i]++;
         }
@@ -80,7 +80,9 @@ std::string FixedText(Decimal d, int minInt, int minDec, int maxDec, bool group)
     for (int p = intDigits - 1; p >= 0; --p) intPart += DigitAt(d, p);
     // Drop leading zeros beyond the minimum.
     size_t lead = 0;
-    while (lead + 1 < intPart.size() && intPart[lead] == '0' && static_cast<int>(intPart.size() - lead) > minInt) ++lead;
+    while (lead + 1 < intPart.size() && intPart[lead] == '0' &&
+           static_cast<int>(intPart.size() - lead) > minInt)
+        ++lead;
     intPart = intPart.substr(lead);
     if (minInt == 0 && intPart == "0") intPart.clear();
     if (group && intPart.size() > 3) {
@@ -127,7 +129,9 @@ std::string GeneralText(Decimal d, int precision) {
     return (d.negative ? "-" : "") + out;
 }
 
-bool IsFloatArg(const FormatArg& v) { return std::holds_alternative<float>(v); }
+bool IsFloatArg(const FormatArg& v) {
+    return std::holds_alternative<float>(v);
+}
 
 double AsDouble(const FormatArg& v) {
     if (auto p = std::get_if<int64_t>(&v)) return static_cast<double>(*p);
@@ -186,7 +190,9 @@ std::string CustomText(const FormatArg& v, std::string_view spec) {
 
 }  // namespace
 
-std::string ToText(int64_t v) { return std::to_string(v); }
+std::string ToText(int64_t v) {
+    return std::to_string(v);
+}
 std::string ToText(float v) {
     if (std::isnan(v)) return "NaN";
     if (std::isinf(v)) return v > 0 ? "Infinity" : "-Infinity";
@@ -221,11 +227,14 @@ std::string FormatValue(const FormatArg& value, std::string_view spec) {
                 return GeneralText(ArgDecimal(value), precision);
             }
             case 'F':
-            case 'f': return FixedText(ArgDecimal(value), 1, n < 0 ? 2 : n, n < 0 ? 2 : n, false);
+            case 'f':
+                return FixedText(ArgDecimal(value), 1, n < 0 ? 2 : n, n < 0 ? 2 : n, false);
             case 'N':
-            case 'n': return FixedText(ArgDecimal(value), 1, n < 0 ? 2 : n, n < 0 ? 2 : n, true);
+            case 'n':
+                return FixedText(ArgDecimal(value), 1, n < 0 ? 2 : n, n < 0 ? 2 : n, true);
             case 'D':
-            case 'd': return FixedText(ArgDecimal(value), std::max(1, n), 0, 0, false);
+            case 'd':
+                return FixedText(ArgDecimal(value), std::max(1, n), 0, 0, false);
         }
     }
     return CustomText(value, spec);
@@ -250,15 +259,18 @@ std::string FormatArgs(std::string_view format, const std::vector<FormatArg>& ar
             std::string_view item = format.substr(i + 1, close - i - 1);
             size_t colon = item.find(':');
             std::string_view head = item.substr(0, colon);
-            std::string_view spec = colon == std::string_view::npos ? std::string_view{} : item.substr(colon + 1);
+            std::string_view spec =
+                colon == std::string_view::npos ? std::string_view{} : item.substr(colon + 1);
             size_t comma = head.find(',');
             std::string_view idxText = head.substr(0, comma);
-            int align = comma == std::string_view::npos ? 0 : std::atoi(std::string(head.substr(comma + 1)).c_str());
+            int align =
+                comma == std::string_view::npos ? 0 : std::atoi(std::string(head.substr(comma + 1)).c_str());
             int idx = -1;
             auto [p, ec] = std::from_chars(idxText.data(), idxText.data() + idxText.size(), idx);
             if (ec != std::errc() || p != idxText.data() + idxText.size() || idx < 0 ||
                 idx >= static_cast<int>(args.size())) {
-                Log::Error("format: no argument for {" + std::string(item) + "} in \"" + std::string(format) + "\"");
+                Log::Error("format: no argument for {" + std::string(item) + "} in \"" + std::string(format) +
+                           "\"");
                 out += format.substr(i, close - i + 1);
             } else {
                 std::string text = FormatValue(args[idx], spec);

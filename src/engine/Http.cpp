@@ -35,7 +35,9 @@ size_t WriteBody(char* ptr, size_t size, size_t n, void* user) {
 
 }  // namespace
 
-HttpTransfer::~HttpTransfer() { Release(); }
+HttpTransfer::~HttpTransfer() {
+    Release();
+}
 
 void HttpTransfer::Release() {
     if (_easy) {
@@ -88,8 +90,10 @@ std::shared_ptr<HttpTransfer> Http::Send(const HttpRequest& r) {
     curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, WriteBody);
     curl_easy_setopt(e, CURLOPT_WRITEDATA, &t->_body);
     curl_easy_setopt(e, CURLOPT_ACCEPT_ENCODING, "");
-    if (r.timeoutSeconds > 0) curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, static_cast<long>(r.timeoutSeconds * 1000));
-    double connect = r.connectTimeoutSeconds > 0 ? r.connectTimeoutSeconds : (r.timeoutSeconds > 0 ? r.timeoutSeconds : 10);
+    if (r.timeoutSeconds > 0)
+        curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, static_cast<long>(r.timeoutSeconds * 1000));
+    double connect = r.connectTimeoutSeconds > 0 ? r.connectTimeoutSeconds
+                                                 : (r.timeoutSeconds > 0 ? r.timeoutSeconds : 10);
     curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(connect * 1000));
     curl_slist* headers = nullptr;
     for (auto& [k, v] : r.headers) {
@@ -139,7 +143,14 @@ void Http::Poll() {
                     st.active.end());
 }
 
-size_t Http::ActiveCount() { return State().active.size(); }
+size_t Http::ActiveCount() {
+    return State().active.size();
+}
+
+void Http::Wait(int maxMs) {
+    auto& st = State();
+    if (st.multi && !st.active.empty()) curl_multi_poll(st.multi, nullptr, 0, maxMs, nullptr);
+}
 
 void Http::Shutdown() {
     auto& st = State();

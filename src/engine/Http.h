@@ -18,7 +18,7 @@ struct HttpRequest {
 };
 
 class HttpTransfer {
-public:
+  public:
     ~HttpTransfer();
     bool done() const { return _done; }
     long status() const { return _status; }
@@ -32,7 +32,7 @@ public:
     // Stops the transfer now and releases its connection; it reads as a network error.
     void Abort();
 
-private:
+  private:
     friend class Http;
     void* _easy = nullptr;
     void* _headers = nullptr;
@@ -48,10 +48,13 @@ private:
 };
 
 class Http {
-public:
+  public:
     static std::shared_ptr<HttpTransfer> Send(const HttpRequest& request);
     static void Poll();
     static size_t ActiveCount();
+    // Blocks up to maxMs until a running transfer has network activity. For tools and tests that
+    // have no frame to wait for; the frame loop never calls it.
+    static void Wait(int maxMs);
     // Aborts every transfer and frees the multi handle (end of the run).
     static void Shutdown();
 };

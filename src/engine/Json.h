@@ -66,7 +66,8 @@ void WriteRecord(std::string& out, const T& rec) {
     bool first = true;
     std::apply(
         [&](const auto&... f) {
-            ((out += first ? "" : ",", first = false, WriteString(out, f.name), out += ':', WriteValue(out, rec.*(f.member))),
+            ((out += first ? "" : ",", first = false, WriteString(out, f.name), out += ':',
+              WriteValue(out, rec.*(f.member))),
              ...);
         },
         T::JsonFields());
@@ -95,8 +96,10 @@ void WriteValue(std::string& out, const T& v) {
         }
         out += ']';
     } else if constexpr (IsOptional<T>::value) {
-        if (v) WriteValue(out, *v);
-        else out += "null";
+        if (v)
+            WriteValue(out, *v);
+        else
+            out += "null";
     } else if constexpr (std::is_same_v<T, nlohmann::json> || std::is_same_v<T, nlohmann::ordered_json>) {
         out += v.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
     } else {
@@ -130,7 +133,11 @@ void ReadValue(const nlohmann::json& j, T& v, const char* where) {
         v = j.get<bool>();
     } else if constexpr (std::is_floating_point_v<T>) {
         if (!j.is_number()) throw ReadError(std::string("expected a number for ") + where);
-        v = static_cast<T>(j.get<double>());
+        double d = j.get<double>();
+        // 1e39 has no float; reading it as infinity would poison every sum it enters.
+        if (!std::isfinite(static_cast<T>(d)))
+            throw ReadError(std::string("number out of range for ") + where);
+        v = static_cast<T>(d);
     } else if constexpr (std::is_integral_v<T> || std::is_enum_v<T>) {
         using I = std::conditional_t<std::is_enum_v<T>, std::underlying_type<T>, std::type_identity<T>>;
         using U = typename I::type;
@@ -148,8 +155,9 @@ void ReadValue(const nlohmann::json& j, T& v, const char* where) {
         } else if (j.is_number_float()) {
             // 3.0 is accepted for an int field; 3.5 is not.
             double d = j.get<double>();
+            // 2^digits is the first whole number past the type (the max itself rounds up to it).
             if (std::floor(d) != d || d < static_cast<double>(std::numeric_limits<U>::min()) ||
-                d > static_cast<double>(std::numeric_limits<U>::max()))
+                d >= std::ldexp(1.0, std::numeric_limits<U>::digits))
                 throw ReadError(std::string("expected an integer for ") + where);
             v = static_cast<T>(static_cast<U>(d));
         } else {
@@ -198,8 +206,10 @@ std::optional<nlohmann::json> Parse(std::string_view text, std::string* error = 
 
 }  // namespace eng::json
 
-#define PINTU_JSON(Type, ...) \
-    static constexpr auto JsonFields() { return std::make_tuple(PINTU_JSON_EACH(Type, __VA_ARGS__)); }
+#define PINTU_JSON(Type, ...)                                       \
+    static constexpr auto JsonFields() {                            \
+        return std::make_tuple(PINTU_JSON_EACH(Type, __VA_ARGS__)); \
+    }
 
 namespace eng {
 

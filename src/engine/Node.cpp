@@ -9,11 +9,17 @@ namespace eng {
 
 // ---- Behaviour ----
 
-Behaviour::Behaviour() { _order = App::Get().RegisterBehaviour(this); }
+Behaviour::Behaviour() {
+    _order = App::Get().RegisterBehaviour(this);
+}
 
-Behaviour::~Behaviour() { App::Get().UnregisterBehaviour(this); }
+Behaviour::~Behaviour() {
+    App::Get().UnregisterBehaviour(this);
+}
 
-bool Behaviour::isActiveAndEnabled() const { return enabled() && node() && node()->activeInHierarchy(); }
+bool Behaviour::isActiveAndEnabled() const {
+    return enabled() && node() && node()->activeInHierarchy();
+}
 
 namespace {
 RoutineId gNextRoutine = 1;
@@ -108,13 +114,17 @@ void Node::AttachComponent(std::unique_ptr<Component> c) {
     }
 }
 
-Node* Node::CreateChild(std::string childName) { return AddChild(std::make_unique<Node>(std::move(childName))); }
+Node* Node::CreateChild(std::string childName) {
+    return AddChild(std::make_unique<Node>(std::move(childName)));
+}
 
 Node* Node::AddChild(std::unique_ptr<Node> c, int index) {
     c->_parent = this;
     Node* raw = c.get();
-    if (index < 0 || index >= static_cast<int>(_children.size())) _children.push_back(std::move(c));
-    else _children.insert(_children.begin() + index, std::move(c));
+    if (index < 0 || index >= static_cast<int>(_children.size()))
+        _children.push_back(std::move(c));
+    else
+        _children.insert(_children.begin() + index, std::move(c));
     return raw;
 }
 
@@ -159,7 +169,9 @@ void Node::SetSiblingIndex(int index) {
     p->AddChild(std::move(self), std::clamp(index, 0, n));
 }
 
-void Node::SetAsLastSibling() { SetSiblingIndex(1 << 30); }
+void Node::SetAsLastSibling() {
+    SetSiblingIndex(1 << 30);
+}
 
 Node* Node::Find(std::string_view path) const {
     const Node* cur = this;

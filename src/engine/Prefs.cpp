@@ -14,13 +14,18 @@ PrefStore::PrefStore(const std::string& path) : _path(path) {
     std::filesystem::path p(path);
     if (p.has_parent_path()) std::filesystem::create_directories(p.parent_path(), ec);
     if (ec) Log::Error("prefs: cannot create folder " + p.parent_path().string() + ": " + ec.message());
+    TryOpen(true);
+}
+
+bool PrefStore::TryOpen(bool logFailure) {
     sqlite3* db = nullptr;
-    int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX,
-                             nullptr);
+    int rc = sqlite3_open_v2(_path.c_str(), &db,
+                             SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX, nullptr);
     if (rc != SQLITE_OK) {
-        Log::Error("prefs: cannot open " + path + ": " + (db ? sqlite3_errmsg(db) : sqlite3_errstr(rc)));
+        if (logFailure)
+            Log::Error("prefs: cannot open " + _path + ": " + (db ? sqlite3_errmsg(db) : sqlite3_errstr(rc)));
         if (db) sqlite3_close(db);
-        return;
+        return false;
     }
     sqlite3_busy_timeout(db, 250);
     const char* setup =
@@ -28,13 +33,19 @@ PrefStore::PrefStore(const std::string& path) : _path(path) {
         "PRAGMA synchronous=NORMAL;"
         "CREATE TABLE IF NOT EXISTS prefs(key TEXT PRIMARY KEY, value);";
     char* err = nullptr;
-    if (sqlite3_exec(db, setup, nullptr, nullptr, &err) != SQLITE_OK) {
-        Log::Error("prefs: cannot use " + path + ": " + (err ? err : "unknown error"));
+    rc = sqlite3_exec(db, setup, nullptr, nullptr, &err);
+    if (rc != SQLITE_OK) {
+        int code = rc & 0xFF;
+        _retryOpen = code == SQLITE_BUSY || code == SQLITE_LOCKED;
+        if (logFailure) Log::Error("prefs: cannot use " + _path + ": " + (err ? err : sqlite3_errstr(rc)));
         sqlite3_free(err);
         sqlite3_close(db);
-        return;
+        return false;
     }
+    if (!logFailure) Log::Info("prefs: " + _path + " is free again and open");
+    _retryOpen = false;
     _db = db;
+    return true;
 }
 
 PrefStore::~PrefStore() {
@@ -45,6 +56,7 @@ PrefStore::~PrefStore() {
 }
 
 sqlite3_stmt* PrefStore::Prepare(sqlite3_stmt*& slot, const char* sql) {
+    if (!_db && _retryOpen) TryOpen(false);
     if (!_db) return nullptr;
     if (!slot && sqlite3_prepare_v2(_db, sql, -1, &slot, nullptr) != SQLITE_OK) {
         Log::Error(std::string("prefs: ") + sqlite3_errmsg(_db));
@@ -101,15 +113,18 @@ bool PrefStore::HasKey(std::string_view key) {
 }
 
 bool PrefStore::Set(std::string_view key, Kind kind, std::string_view text, int number) {
-    sqlite3_stmt* st = Prepare(_set, "INSERT INTO prefs(key, value) VALUES(?1, ?2) "
-                                     "ON CONFLICT(key) DO UPDATE SET value=excluded.value");
+    sqlite3_stmt* st = Prepare(_set,
+                               "INSERT INTO prefs(key, value) VALUES(?1, ?2) "
+                               "ON CONFLICT(key) DO UPDATE SET value=excluded.value");
     if (!st) {
         Log::Error("prefs: store " + _path + " is not open; " + std::string(key) + " was not written");
         return false;
     }
     sqlite3_bind_text(st, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
-    if (kind == Kind::Text) sqlite3_bind_text(st, 2, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
-    else sqlite3_bind_int(st, 2, number);
+    if (kind == Kind::Text)
+        sqlite3_bind_text(st, 2, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
+    else
+        sqlite3_bind_int(st, 2, number);
     int rc = sqlite3_step(st);
     sqlite3_reset(st);
     if (rc != SQLITE_DONE) {
@@ -119,8 +134,12 @@ bool PrefStore::Set(std::string_view key, Kind kind, std::string_view text, int 
     return true;
 }
 
-bool PrefStore::SetString(std::string_view key, std::string_view value) { return Set(key, Kind::Text, value, 0); }
-bool PrefStore::SetInt(std::string_view key, int value) { return Set(key, Kind::Int, {}, value); }
+bool PrefStore::SetString(std::string_view key, std::string_view value) {
+    return Set(key, Kind::Text, value, 0);
+}
+bool PrefStore::SetInt(std::string_view key, int value) {
+    return Set(key, Kind::Int, {}, value);
+}
 
 bool PrefStore::DeleteKey(std::string_view key) {
     sqlite3_stmt* st = Prepare(_del, "DELETE FROM prefs WHERE key=?1");
@@ -132,6 +151,7 @@ bool PrefStore::DeleteKey(std::string_view key) {
 }
 
 bool PrefStore::DeleteAll() {
+    if (!_db && _retryOpen) TryOpen(false);
     return _db && sqlite3_exec(_db, "DELETE FROM prefs", nullptr, nullptr, nullptr) == SQLITE_OK;
 }
 
@@ -153,7 +173,9 @@ void Prefs::Open(const std::string& dataDir) {
     gStore = std::make_unique<PrefStore>(dataDir + "/prefs.sqlite3");
 }
 
-void Prefs::Close() { gStore.reset(); }
+void Prefs::Close() {
+    gStore.reset();
+}
 
 const std::string& Prefs::DataDir() {
     if (gDataDir.empty()) gDataDir = DefaultDataDir();

@@ -2,7 +2,7 @@
 // The key-value preference store: one SQLite file, table prefs(key TEXT PRIMARY KEY, value),
 // strings as TEXT and ints as INTEGER, every set committed at once in WAL mode. The store never
 // deletes or rewrites its file on an error; a store that cannot be opened answers defaults and
-// refuses writes (each refusal logged).
+// refuses writes (each refusal logged). A store that was only busy is opened on its next use.
 #include <memory>
 #include <optional>
 #include <string>
@@ -14,7 +14,7 @@ struct sqlite3_stmt;
 namespace eng {
 
 class PrefStore {
-public:
+  public:
     // Opens (creating folder and file when missing) the store file at path.
     explicit PrefStore(const std::string& path);
     ~PrefStore();
@@ -33,15 +33,20 @@ public:
     bool DeleteKey(std::string_view key);
     bool DeleteAll();
 
-private:
+  private:
     enum class Kind { Text, Int };
     bool Set(std::string_view key, Kind kind, std::string_view text, int number);
     // nullopt when absent; the stored SQLite type decides which reader accepts it.
     bool Read(std::string_view key, Kind kind, std::string* text, int* number);
     sqlite3_stmt* Prepare(sqlite3_stmt*& slot, const char* sql);
+    // Opens the file; false when it is not usable (yet).
+    bool TryOpen(bool logFailure);
 
     std::string _path;
     sqlite3* _db = nullptr;
+    // The file was busy (another writer held it) when opened: try again on the next use rather
+    // than answering defaults for the whole run.
+    bool _retryOpen = false;
     sqlite3_stmt* _get = nullptr;
     sqlite3_stmt* _set = nullptr;
     sqlite3_stmt* _del = nullptr;
@@ -50,14 +55,16 @@ private:
 // The game's one store (PlayerPrefs-style static access). Open() picks the file; until then a
 // store in the default data folder is opened on first use.
 class Prefs {
-public:
+  public:
     static void Open(const std::string& dataDir);
     static void Close();
     static PrefStore& Store();
     static std::string DefaultDataDir();
     static const std::string& DataDir();
 
-    static std::string GetString(std::string_view key, std::string_view def = "") { return Store().GetString(key, def); }
+    static std::string GetString(std::string_view key, std::string_view def = "") {
+        return Store().GetString(key, def);
+    }
     static int GetInt(std::string_view key, int def = 0) { return Store().GetInt(key, def); }
     static bool SetString(std::string_view key, std::string_view v) { return Store().SetString(key, v); }
     static bool SetInt(std::string_view key, int v) { return Store().SetInt(key, v); }

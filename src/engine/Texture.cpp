@@ -91,42 +91,61 @@ void Texture::SetLiveRenderer(uint64_t generation) {
 
 void Texture::DropUploads() {
     // Textures of a renderer that is gone were freed with it; only live ones are destroyed.
-    if (_generation == gLiveGeneration && gLiveGeneration != 0) {
-        if (_gpu) SDL_DestroyTexture(_gpu);
-        if (_gpuGray) SDL_DestroyTexture(_gpuGray);
-    }
-    _gpu = _gpuGray = nullptr;
+    if (_generation == gLiveGeneration && gLiveGeneration != 0)
+        for (auto& u : _uploads) SDL_DestroyTexture(u.texture);
+    _uploads.clear();
 }
 
-SDL_Texture* Texture::Upload(SDL_Renderer* renderer, uint64_t generation, bool gray) {
+SDL_Texture* Texture::Upload(SDL_Renderer* renderer, uint64_t generation, bool gray, uint32_t tint) {
+    // Text colours and button tints are few; a colour that keeps changing (a fade) is modulated.
+    constexpr size_t kMaxUploads = 6;
     if (!_surface || !renderer) return nullptr;
     if (generation != _generation) {
-        _gpu = _gpuGray = nullptr;  // belonged to an earlier renderer, already freed
+        _uploads.clear();  // belonged to an earlier renderer, already freed
         _generation = generation;
     }
     if (_dirty) {
         DropUploads();
         _dirty = false;
     }
-    SDL_Texture*& slot = gray ? _gpuGray : _gpu;
-    if (slot) return slot;
-    if (!gray) {
-        slot = SDL_CreateTextureFromSurface(renderer, _surface);
+    for (auto& u : _uploads)
+        if (u.gray == gray && u.tint == tint) return u.texture;
+    bool plain = tint == kWhite;
+    if (!plain && _uploads.size() >= kMaxUploads) return nullptr;
+    if (_uploads.empty()) {
+        _opaque = true;
+        for (int y = 0; y < _surface->h && _opaque; ++y) {
+            const uint8_t* p = static_cast<const uint8_t*>(_surface->pixels) + y * _surface->pitch + 3;
+            for (int x = 0; x < _surface->w; ++x, p += 4)
+                if (*p != 255) {
+                    _opaque = false;
+                    break;
+                }
+        }
+    }
+    SDL_Texture* tex = nullptr;
+    if (!gray && plain) {
+        tex = SDL_CreateTextureFromSurface(renderer, _surface);
     } else {
         SDL_Surface* g = SDL_DuplicateSurface(_surface);
         if (!g) return nullptr;
+        uint32_t tr = tint >> 16, tg = (tint >> 8) & 255, tb = tint & 255;
         for (int y = 0; y < g->h; ++y) {
             uint8_t* p = static_cast<uint8_t*>(g->pixels) + y * g->pitch;
             for (int x = 0; x < g->w; ++x, p += 4) {
-                auto l = static_cast<uint8_t>((p[0] * 77 + p[1] * 150 + p[2] * 29) >> 8);
-                p[0] = p[1] = p[2] = l;
+                // Tinted first, then greyed: a greyed button looks grey whatever its colour.
+                uint32_t r = p[0] * tr / 255, gr = p[1] * tg / 255, b = p[2] * tb / 255;
+                if (gray) r = gr = b = (r * 77 + gr * 150 + b * 29) >> 8;
+                p[0] = static_cast<uint8_t>(r);
+                p[1] = static_cast<uint8_t>(gr);
+                p[2] = static_cast<uint8_t>(b);
             }
         }
-        slot = SDL_CreateTextureFromSurface(renderer, g);
+        tex = SDL_CreateTextureFromSurface(renderer, g);
         SDL_FreeSurface(g);
     }
-    if (slot) SDL_SetTextureBlendMode(slot, SDL_BLENDMODE_BLEND);
-    return slot;
+    if (tex) _uploads.push_back({gray, tint, tex});
+    return tex;
 }
 
 }  // namespace eng

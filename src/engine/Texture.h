@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "engine/Math.h"
 
@@ -38,8 +39,15 @@ class Texture {
     void SetPixel(int x, int y, uint32_t rgba);
     SDL_Surface* surface() const { return _surface; }
 
-    // Renderer side: the uploaded texture, plain or greyscale, for the current renderer.
-    SDL_Texture* Upload(SDL_Renderer* renderer, uint64_t rendererGeneration, bool gray);
+    // Renderer side: the uploaded texture, plain or greyscale, for the current renderer. A tint
+    // other than white (0xRRGGBB) asks for a copy with the colour multiplied in, which the software
+    // renderer copies several times faster than a colour-modulated one; null when this texture
+    // already holds its share of tinted copies (the caller modulates instead).
+    SDL_Texture* Upload(SDL_Renderer* renderer, uint64_t rendererGeneration, bool gray,
+                        uint32_t tint = kWhite);
+    static constexpr uint32_t kWhite = 0xffffff;
+    // Every pixel fully opaque (known after an upload): such pictures are copied without blending.
+    bool opaque() const { return _opaque; }
     // The display tells which renderer generation is alive; uploads of others are never touched.
     static void SetLiveRenderer(uint64_t generation);
 
@@ -49,8 +57,13 @@ class Texture {
     std::string _name;
     bool _placeholder = false;
     bool _dirty = false;
-    SDL_Texture* _gpu = nullptr;
-    SDL_Texture* _gpuGray = nullptr;
+    bool _opaque = false;
+    struct Upload_ {
+        bool gray;
+        uint32_t tint;
+        SDL_Texture* texture;
+    };
+    std::vector<Upload_> _uploads;
     uint64_t _generation = 0;
 };
 using TexturePtr = std::shared_ptr<Texture>;

@@ -11,11 +11,13 @@
 #include "engine/Layouts.h"
 #include "engine/Log.h"
 #include "engine/Resources.h"
+#include "engine/Scenes.h"
 #include "puzzle/PuzzleCell.h"
 #include "tables/Config.h"
 #include "tables/LocalizationManager.h"
 #include "tables/StageTbl.h"
 #include "tables/TableManager.h"
+#include "ui/TipsView.h"
 
 namespace {
 // Grids beyond this are a broken table, not a stage anyone can play.
@@ -27,6 +29,15 @@ void PuzzleControl::RegisterLayoutComponents() {
         "PuzzleControl", [](eng::Node* n, const nlohmann::json&) { n->AddComponent<PuzzleControl>(); });
     eng::Layouts::RegisterComponent(
         "PuzzleCell", [](eng::Node* n, const nlohmann::json&) { n->AddComponent<PuzzleCell>(); });
+    eng::Layouts::RegisterComponent("TipsView",
+                                    [](eng::Node* n, const nlohmann::json&) { n->AddComponent<TipsView>(); });
+}
+
+void PuzzleControl::RegisterMainScene() {
+    eng::Scenes::Register(kMainScene, [](eng::Node* sceneRoot) {
+        if (PuzzleControl* board = Create(sceneRoot)) board->playCurrentLevel();
+        eng::Layouts::Instantiate(kTipsLayout, sceneRoot);
+    });
 }
 
 PuzzleControl* PuzzleControl::Create(eng::Node* parent) {

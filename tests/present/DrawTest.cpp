@@ -9,6 +9,7 @@
 #include "engine/Layouts.h"
 #include "engine/Resources.h"
 #include "engine/Text.h"
+#include "engine/Texture.h"
 
 using namespace eng;
 
@@ -65,6 +66,49 @@ TEST_F(DrawTest, ChineseTextRendersToInk) {
     EXPECT_GT(bottom, 300) << "second line drawn below";
     EXPECT_EQ(inked(s, 0, 600, 750, 100), 0);
     SDL_FreeSurface(s);
+}
+
+// Tints are baked into cached copies of a texture up to a few colours, then modulated; opaque
+// pictures skip blending only while they are drawn fully opaque. Every path must give the same pixel.
+TEST_F(DrawTest, TintsAndFadesGiveTheSameColourOnEveryPath) {
+    auto tex = Texture::Create(8, 8, Color::White());
+    Node* n = root()->CreateChild("swatch");
+    n->SetWorldPosition(Input::DesignToWorld({375, 667}));
+    n->size = {40, 40};
+    auto* img = n->AddComponent<Image>();
+    img->sprite = Sprite::FromTexture(tex);
+    struct Case {
+        Color color;
+        bool gray;
+        uint8_t r, g, b;
+    };
+    // The first few colours are baked copies, the rest (from cyan on) modulated.
+    const Case cases[] = {
+        {Color::White(), false, 255, 255, 255},
+        {Color::Hex(0xff0000), true, 77, 77, 77},  // greyed after the tint
+        {Color::Hex(0xff0000), false, 255, 0, 0},
+        {Color::Hex(0x00ff00), false, 0, 255, 0},
+        {Color::Hex(0x0000ff), false, 0, 0, 255},
+        {Color::Hex(0x808080), false, 128, 128, 128},
+        {Color::Hex(0x00ffff), false, 0, 255, 255},
+        {Color::Hex(0xff8000), false, 255, 128, 0},
+        {Color::Hex(0x00ff00), true, 150, 150, 150},
+        {Color::Hex(0x000000, 0.5f), false, 0x80, 0x7a, 0x70},  // half black over the background
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message()
+                     << c.color.r << "," << c.color.g << "," << c.color.b << " gray " << c.gray);
+        img->color = c.color;
+        img->gray = c.gray;
+        Display::Render();
+        SDL_Surface* s = Display::ReadPixels();
+        ASSERT_NE(s, nullptr);
+        auto* p = static_cast<uint8_t*>(s->pixels) + 667 * s->pitch + 375 * 4;
+        EXPECT_NEAR(p[0], c.r, 2);
+        EXPECT_NEAR(p[1], c.g, 2);
+        EXPECT_NEAR(p[2], c.b, 2);
+        SDL_FreeSurface(s);
+    }
 }
 
 TEST_F(DrawTest, LongChineseLinesWrapAtTheWidth) {

@@ -48,8 +48,20 @@ TEST(DeviceTest, IdentifierIsAHashOfTheMachineIdNeverTheId) {
     EXPECT_EQ(Device::UniqueIdentifier(), id) << "stable";
     std::ofstream(f) << "ffffffffffffffffffffffffffffffff\n";
     EXPECT_NE(Device::UniqueIdentifier(), id);
-    Device::SetMachineIdPath((fs::temp_directory_path() / "pintu-no-such-id").string());
-    EXPECT_EQ(Device::UniqueIdentifier(), "");
+
+    // No usable machine id: a random GUID of 32 lower-case hex digits, kept for the run.
+    for (const char* content : std::initializer_list<const char*>{"", "uninitialized\n", nullptr}) {
+        SCOPED_TRACE(content ? content : "no file");
+        if (content)
+            std::ofstream(f) << content;
+        else
+            fs::remove(f);
+        Device::SetMachineIdPath(f.string());
+        std::string guid = Device::UniqueIdentifier();
+        EXPECT_EQ(guid.size(), 32u);
+        EXPECT_EQ(guid.find_first_not_of("0123456789abcdef"), std::string::npos) << guid;
+        EXPECT_EQ(Device::UniqueIdentifier(), guid);
+    }
     Device::SetMachineIdPath("/etc/machine-id");
     fs::remove(f);
 }
