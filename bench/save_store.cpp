@@ -8,6 +8,7 @@
 
 #include "data/DataManager.h"
 #include "engine/App.h"
+#include "engine/DateTime.h"
 #include "engine/Log.h"
 #include "engine/Prefs.h"
 #include "tables/TableManager.h"
@@ -64,10 +65,19 @@ void BM_SavePlayerData(benchmark::State& state) {
 }
 BENCHMARK(BM_SavePlayerData);
 
+// The baseline: storing the text a save produces, without making it. Two saves a second apart
+// give two texts of the same size, set in turn, because the store skips the disk when a value is
+// set to what it already holds and every real save changes the text (EndTime moves).
 void BM_BarePrefsSetOfTheSameText(benchmark::State& state) {
-    TheStore().dm->SavePlayerData();
-    std::string text = eng::Prefs::GetString(DataManager::PlayerKey);
-    for (auto _ : state) eng::Prefs::SetString(DataManager::PlayerKey, text);
+    DataManager* dm = TheStore().dm;
+    std::string texts[2];
+    for (auto& t : texts) {
+        eng::Clock::Advance(1);
+        dm->SavePlayerData();
+        t = eng::Prefs::GetString(DataManager::PlayerKey);
+    }
+    size_t i = 0;
+    for (auto _ : state) eng::Prefs::SetString(DataManager::PlayerKey, texts[i++ & 1]);
 }
 BENCHMARK(BM_BarePrefsSetOfTheSameText);
 

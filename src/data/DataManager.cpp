@@ -1,5 +1,9 @@
 #include "data/DataManager.h"
 
+#include <openssl/evp.h>
+
+#include <cstdint>
+#include <cstring>
 #include <exception>
 
 #include "data/DataManagerLinks.h"
@@ -38,9 +42,15 @@ size_t utf8SequenceLength(std::string_view s, size_t i) {
 // A record text the reader would refuse (stray bytes in a string from the host) is repaired
 // before it is stored, or the next load would lose the whole record.
 bool repairUtf8(std::string& text) {
+    // Nearly all of the record is ASCII: skip it eight bytes at a time up to the first other byte.
+    size_t start = 0;
+    for (uint64_t word; start + 8 <= text.size(); start += 8) {
+        std::memcpy(&word, text.data() + start, 8);
+        if (word & 0x8080808080808080ull) break;
+    }
     std::string out;
     bool repaired = false;
-    for (size_t i = 0; i < text.size();) {
+    for (size_t i = start; i < text.size();) {
         size_t n = utf8SequenceLength(text, i);
         if (n == 0) {
             if (!repaired) out.assign(text, 0, i);
@@ -61,7 +71,14 @@ bool repairUtf8(std::string& text) {
 std::optional<std::string> DataManager::SaveCipher::Encrypt(std::string_view text, std::string* error) const {
     auto bytes = eng::AesEcbEncrypt(_key, text, error);
     if (!bytes) return std::nullopt;
-    return eng::Base64Encode(*bytes);
+    // OpenSSL's block encoder (standard alphabet, "=" padding, no line breaks) writes the same
+    // text as eng::Base64Encode several times faster, and every change to the record pays for it.
+    std::string out(4 * ((bytes->size() + 2) / 3) + 1, '\0');
+    int n = EVP_EncodeBlock(reinterpret_cast<unsigned char*>(out.data()),
+                            reinterpret_cast<const unsigned char*>(bytes->data()),
+                            static_cast<int>(bytes->size()));
+    out.resize(static_cast<size_t>(n));
+    return out;
 }
 
 std::optional<std::string> DataManager::SaveCipher::Decrypt(std::string_view stored,
@@ -161,7 +178,11 @@ void DataManager::SavePlayerData() {
     std::string error;
     try {
         _playerData->EndTime = eng::Clock::Now().Ticks();
-        std::string text = eng::ToJson(*_playerData);
+        // The engine's writer, into a buffer sized from the last save so it never regrows.
+        std::string text;
+        text.reserve(_lastTextSize + 256);
+        eng::json::WriteValue(text, *_playerData);
+        _lastTextSize = text.size();
         if (repairUtf8(text))
             eng::Log::Error(
                 "DataManager: the player record held text that is not UTF-8; it was replaced by U+FFFD");

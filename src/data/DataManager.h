@@ -86,4 +86,5 @@ class DataManager : public eng::SingletonBehaviour<DataManager> {
     float createEnergyMaxTime = 0;
     // Set when an unreadable stored record could not be kept aside: it is then never overwritten.
     bool _storeLocked = false;
+    size_t _lastTextSize = 0;
 };

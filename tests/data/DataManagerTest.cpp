@@ -58,6 +58,14 @@ TEST_F(SaveStore, CipherWritesTheStandardAes256EcbBase64Form) {
     EXPECT_EQ(*Cipher().Decrypt("AlIANTbCKt6EXdyDDt+ojMxB27msyToEVeNIC+FlOvQ="), R"({"IsNewPlayer":false})");
     // A text written with a byte-order mark reads without it.
     EXPECT_EQ(*Cipher().Decrypt("08DuaKK2d9J97tY7aQDYabe0medV7fFqe7cGHIwpczM="), R"({"GameLevel":7})");
+    // Every length of cipher text (one, two or no padding characters) reads back.
+    for (size_t n = 0; n < 40; ++n) {
+        std::string text(n, 'a' + static_cast<char>(n % 26));
+        auto stored = Cipher().Encrypt(text);
+        ASSERT_TRUE(stored);
+        EXPECT_EQ(*stored, eng::Base64Encode(*eng::AesEcbEncrypt(DataManager::DefaultSaveKey, text))) << n;
+        EXPECT_EQ(Cipher().Decrypt(*stored), text) << n;
+    }
 }
 
 TEST_F(SaveStore, FirstStartFillsEnergyToTheCeilingAndSavesTheNewRecord) {
