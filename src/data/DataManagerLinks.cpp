@@ -2,17 +2,9 @@
 
 #include "engine/Log.h"
 
-std::function<void(const std::string&)> DataManagerLinks::showTip;
 std::function<void()> DataManagerLinks::freshWithDrawHook;
 std::function<void()> DataManagerLinks::freshCoinHook;
 std::function<void(int)> DataManagerLinks::sendWithDrawHook;
-
-void DataManagerLinks::showTipText(const std::string& text) {
-    if (showTip)
-        showTip(text);
-    else
-        eng::Log::Info("no tip view in this build; tip not shown: " + text);
-}
 
 // With no home page or board on screen there is nothing to refresh.
 void DataManagerLinks::freshWithDraw() {
@@ -32,7 +24,6 @@ void DataManagerLinks::sendWithDraw(int id) {
 }
 
 void DataManagerLinks::Reset() {
-    showTip = nullptr;
     freshWithDrawHook = nullptr;
     freshCoinHook = nullptr;
     sendWithDrawHook = nullptr;

@@ -1,6 +1,6 @@
 #pragma once
 // The player record's and the save store's calls into parts of the game that are not in the build
-// yet: the floating tip, the home page's withdrawal progress, the board's coin text and the
+// yet: the home page's withdrawal progress, the board's coin text and the
 // withdrawal request. Each is one hook that its owner sets when it starts; an unset hook is logged
 // at the call and does nothing, so nothing pretends to have been shown or sent.
 #include <functional>
@@ -8,8 +8,6 @@
 
 class DataManagerLinks {
   public:
-    // Shows an already localized text as the floating tip (TipsView.Show).
-    static std::function<void(const std::string& text)> showTip;
     // Refreshes the home page's withdrawal progress (MainPage.freshWithDraw).
     static std::function<void()> freshWithDrawHook;
     // Refreshes the board's coin text (PuzzleControl.freshCoin).
@@ -17,7 +15,6 @@ class DataManagerLinks {
     // Sends the "withdraw" message and handles its answer (WeChatUtil.sendWithDraw).
     static std::function<void(int id)> sendWithDrawHook;
 
-    static void showTipText(const std::string& text);
     static void freshWithDraw();
     static void freshCoin();
     static void sendWithDraw(int id);

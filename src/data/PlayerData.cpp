@@ -17,6 +17,7 @@
 #include "tables/TableManager.h"
 #include "tables/WithDrawTbl.h"
 #include "tables/WithDrawVideoTbl.h"
+#include "ui/TipsView.h"
 
 namespace {
 
@@ -115,7 +116,11 @@ void PlayerData::AddAdCount(const std::string& data, AdType type) {
         // unreadable; only the report, which would carry nothing true, is skipped (logged by the reader).
         if (auto info = AAdInfo::FromHostText(data)) ExeWatchVideo(*info, type);
         auto* texts = LocalizationManager::Instance();
-        DataManagerLinks::showTipText(texts ? texts->GetString("watch_vedio") : "watch_vedio");
+        std::string tip = texts ? texts->GetString("watch_vedio") : "watch_vedio";
+        if (auto* tips = TipsView::Instance())
+            tips->Show(tip);
+        else
+            eng::Log::Info("PlayerData: no tip view on screen; not shown: " + tip);
     }
     DataManagerLinks::freshWithDraw();
     DataManagerLinks::freshCoin();

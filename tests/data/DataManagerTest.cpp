@@ -7,12 +7,15 @@
 #include "data/DataManagerLinks.h"
 #include "data/VideoUtil.h"
 #include "engine/Crypto.h"
+#include "engine/Image.h"
 #include "engine/Json.h"
+#include "engine/Text.h"
 #include "host/HostTestSupport.h"
 #include "net/AddAdCountReq.h"
 #include "net/NetWork.h"
 #include "net/RawServer.h"
 #include "net/Request.h"
+#include "ui/TipsView.h"
 
 namespace {
 
@@ -475,8 +478,18 @@ TEST_F(SaveStore, SyncAsksTheServerAndTakesItsFiguresUnlessTheAnswerIsBroken) {
 TEST_F(SaveStore, CreditingAWatchedAdvert) {
     nettest::RawServer server([&](const std::string&) { return Ok("{}"); });
     MakeNet(server.base());
-    std::vector<std::string> tips;
-    DataManagerLinks::showTip = [&](const std::string& text) { tips.push_back(text); };
+    eng::Node* tipNode = eng::App::Get().Root()->CreateChild("TipsView");
+    tipNode->CreateChild("Bg")->AddComponent<eng::Image>();
+    eng::Text* tipText = tipNode->CreateChild("TipsText")->AddComponent<eng::Text>();
+    tipNode->AddComponent<TipsView>();
+    eng::App::Get().Step(0);  // the view binds its widgets and hides them
+    int shown = 0;
+    auto countTip = [&] {
+        // Each credited video shows the tip afresh; take it down so the next one is seen.
+        if (!tipText->node()->activeSelf()) return;
+        ++shown;
+        tipText->node()->SetActive(false);
+    };
     int refreshes = 0;
     DataManagerLinks::freshWithDrawHook = [&] { ++refreshes; };
     DataManagerLinks::freshCoinHook = [&] { ++refreshes; };
@@ -507,10 +520,11 @@ TEST_F(SaveStore, CreditingAWatchedAdvert) {
         p.AddAdCount(c.data, c.type);
         // A sent message reaches the server before the test moves on.
         ASSERT_TRUE(PumpUntil([&] { return NetWork::Instance()->requestCount() == 0; }));
+        countTip();
         EXPECT_EQ(p.adCoin, c.coins);
         EXPECT_EQ(p.adCount, c.coins);
         EXPECT_EQ(static_cast<int>(server.count()), c.sent);
-        EXPECT_EQ(static_cast<int>(tips.size()), c.shown);
+        EXPECT_EQ(shown, c.shown);
         if (c.type == AdType::DailyVideo) {
             EXPECT_EQ(eng::Prefs::GetString(DataManager::PlayerKey), before) << "store untouched";
             EXPECT_EQ(refreshes, 0);
@@ -518,7 +532,7 @@ TEST_F(SaveStore, CreditingAWatchedAdvert) {
             EXPECT_EQ(Stored().adCoin, c.coins);
         }
     }
-    EXPECT_EQ(tips.at(0), "watch_vedio") << "no string table here: the key itself";
+    EXPECT_EQ(tipText->text, "watch_vedio") << "no string table here: the key itself";
     auto req = nettest::RawRequest::Parse(server.requests().at(0));
     EXPECT_EQ(req.line, "POST /addadcount HTTP/1.1");
     AddAdCountReq sent;
