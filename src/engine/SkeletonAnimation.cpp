@@ -87,12 +87,10 @@ void SkeletonAnimation::ClearTracks() {
     Apply();
 }
 
-void SkeletonAnimation::SetToSetupPose() {
-    size_t n = _data ? _data->bones.size() : 0;
-    _local.assign(n, {});
-    for (size_t i = 0; i < n; ++i) _local[i] = _data->bones[i].setup;
+void SkeletonAnimation::ComposeWorld() {
+    // Bones come parents first, so one pass composes every chain.
     _world = _local;
-    for (size_t i = 0; i < n; ++i) {
+    for (size_t i = 0; i < _world.size(); ++i) {
         int p = _data->bones[i].parent;
         if (p < 0) continue;
         const BonePose& pw = _world[p];
@@ -100,6 +98,13 @@ void SkeletonAnimation::SetToSetupPose() {
         _world[i].rotation = pw.rotation + _local[i].rotation;
         _world[i].scale = pw.scale * _local[i].scale;
     }
+}
+
+void SkeletonAnimation::SetToSetupPose() {
+    size_t n = _data ? _data->bones.size() : 0;
+    _local.assign(n, {});
+    for (size_t i = 0; i < n; ++i) _local[i] = _data->bones[i].setup;
+    ComposeWorld();
 }
 
 std::string SkeletonAnimation::CurrentAnimation(int track) const {
@@ -158,15 +163,7 @@ void SkeletonAnimation::Apply() {
         }
     }
     _local = std::move(local);
-    _world = _local;
-    for (size_t i = 0; i < _world.size(); ++i) {
-        int p = _data->bones[i].parent;
-        if (p < 0) continue;
-        const BonePose& pw = _world[p];
-        _world[i].position = pw.position + Rotate(_local[i].position * pw.scale, pw.rotation);
-        _world[i].rotation = pw.rotation + _local[i].rotation;
-        _world[i].scale = pw.scale * _local[i].scale;
-    }
+    ComposeWorld();
 }
 
 void SkeletonAnimation::UpdateAll(float dt) {

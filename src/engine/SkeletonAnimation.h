@@ -56,6 +56,7 @@ class SkeletonAnimation : public Graphic {
         float mixTime = 0;
     };
     void Apply();
+    void ComposeWorld();
     SkeletonDataPtr _data;
     std::map<int, Track> _tracks;
     std::vector<BonePose> _local, _world;
