@@ -42,7 +42,7 @@ TEST(ArtGen, SameBytesEveryRunAndMatchesTheBuiltFiles) {
     }
 }
 
-// Every sprite name a layout uses ("image": {"sprite": ...}) and every picture it shows
+// Every sprite name a layout or animation uses ("sprite": name) and every picture it shows
 // ("texture": path), found anywhere in the tree.
 void collectLayoutNames(const nlohmann::json& j, std::set<std::string>& sprites,
                         std::set<std::string>& textures) {
@@ -81,12 +81,14 @@ TEST(ArtGen, EveryNameTheGameAsksForIsGenerated) {
         "ui_panel_bg",    "ui_cell_right",  "ui_cell_line", "ui_bg_home",   "ui_bg_board"};
     for (int n = 1; n <= 15; ++n) sprites.insert("icon_head_" + std::to_string(n));
     std::set<std::string> textures;
-    for (auto& entry :
-         std::filesystem::recursive_directory_iterator(std::string(PINTU_ASSETS) + "/layouts")) {
-        if (entry.path().extension() != ".json") continue;
-        std::vector<uint8_t> bytes = readFile(entry.path().string());
-        auto layout = nlohmann::json::parse(bytes, nullptr, false);
-        if (!layout.is_discarded()) collectLayoutNames(layout, sprites, textures);
+    for (const char* folder : {"/layouts", "/anim"}) {
+        std::error_code ec;
+        for (auto& entry :
+             std::filesystem::recursive_directory_iterator(std::string(PINTU_ASSETS) + folder, ec)) {
+            if (entry.path().extension() != ".json") continue;
+            auto doc = nlohmann::json::parse(readFile(entry.path().string()), nullptr, false);
+            if (!doc.is_discarded()) collectLayoutNames(doc, sprites, textures);
+        }
     }
     for (const std::string& s : sprites) required.push_back("ui/" + s + ".png");
     for (const std::string& t : textures) required.push_back(t + ".png");
