@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "engine/Resources.h"
 #include "engine/Text.h"
 
 namespace {
@@ -20,6 +21,19 @@ void PuzzleCell::Awake() {
         else if (c->name.rfind("line", 0) == 0)
             lines.push_back(c.get());
     }
+}
+
+void PuzzleCell::dressMarker() {
+    if (_dressed) return;
+    _dressed = true;
+    // With the atlas's marker art the marker frames the whole cell; without it, the template's
+    // flat badge in the corner stands in. (The template's widgets are attached after Awake.)
+    eng::Image* img = imgRight ? imgRight->GetComponent<eng::Image>() : nullptr;
+    if (!img || !eng::Resources::HasAtlasSprite(kMarkerSprite)) return;
+    img->SetSprite(eng::Resources::AtlasSprite(kMarkerSprite));
+    img->color = eng::Color::White();
+    _markerFrame = true;
+    for (auto& c : imgRight->children()) c->SetActive(false);
 }
 
 void PuzzleCell::changeIndex(int i) {
@@ -74,9 +88,13 @@ void PuzzleCell::fitEdges(const std::vector<eng::Node*>& edges, eng::Vec2 size, 
 }
 
 void PuzzleCell::fit(eng::Vec2 size) {
+    dressMarker();
     node()->size = size;
     fitEdges(lines, size, kLineWidth);
-    if (imgRight) {
+    if (imgRight && _markerFrame) {
+        imgRight->size = size;
+        imgRight->localPosition = {0, 0};
+    } else if (imgRight) {
         // A badge in the lower-right corner, a quarter of the shorter side.
         float badge = std::clamp(std::min(size.x, size.y) * 0.26f, 14.f, 48.f);
         imgRight->size = {badge, badge};

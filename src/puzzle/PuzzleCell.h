@@ -8,6 +8,8 @@
 
 class PuzzleCell : public eng::Behaviour {
   public:
+    static constexpr const char* kMarkerSprite = "ui_cell_right";
+
     eng::Image* cell = nullptr;
     eng::Node* imgRight = nullptr;
     std::vector<eng::Node*> lines;
@@ -34,4 +36,9 @@ class PuzzleCell : public eng::Behaviour {
 
     const char* TypeName() const override { return "PuzzleCell"; }
     void DumpProps(nlohmann::json& props) const override;
+
+  private:
+    void dressMarker();
+    bool _dressed = false;
+    bool _markerFrame = false;
 };

@@ -12,6 +12,7 @@
 #include "engine/Log.h"
 #include "engine/Resources.h"
 #include "engine/Scenes.h"
+#include "engine/Texture.h"
 #include "puzzle/PuzzleCell.h"
 #include "tables/Config.h"
 #include "tables/LocalizationManager.h"
@@ -22,6 +23,59 @@
 namespace {
 // Grids beyond this are a broken table, not a stage anyone can play.
 constexpr int kMaxGridSide = 100;
+
+// Atlas art for the board's parts where the build has it; the layout's flat colours otherwise.
+struct Dress {
+    const char* child;  // "" for the panel itself
+    const char* sprite;
+    const char* hideWhenDressed;  // a stand-in the art replaces
+};
+constexpr Dress kDress[] = {
+    {"", "ui_bg_board", ""},
+    {"boardFrame", "ui_board_frame", "boardInner"},
+    {"stagePill", "ui_topbar_pill", ""},
+};
+
+void dress(eng::Node* panel) {
+    for (const Dress& d : kDress) {
+        eng::Node* n = *d.child ? panel->FindDeep(d.child) : panel;
+        eng::Image* img = n ? n->GetComponent<eng::Image>() : nullptr;
+        if (!img || !eng::Resources::HasAtlasSprite(d.sprite)) continue;
+        img->SetSprite(eng::Resources::AtlasSprite(d.sprite));
+        img->color = eng::Color::White();
+        if (eng::Node* h = *d.hideWhenDressed ? panel->FindDeep(d.hideWhenDressed) : nullptr)
+            h->SetActive(false);
+    }
+}
+
+// A stand-in for a missing stage picture: soft colours that differ across the whole square, so
+// every tile still shows where it belongs.
+eng::TexturePtr fallbackPicture(const std::string& name) {
+    const int side = static_cast<int>(PuzzleBoard::kPictureSize);
+    auto tex = eng::Texture::Create(side, side, eng::Color::White(), name);
+    // Corner colours (top-left, top-right, bottom-left, bottom-right): peach, sky, leaf, plum.
+    const eng::Color corners[4] = {{0.99f, 0.72f, 0.52f, 1},
+                                   {0.45f, 0.75f, 0.95f, 1},
+                                   {0.55f, 0.82f, 0.45f, 1},
+                                   {0.62f, 0.40f, 0.72f, 1}};
+    auto byte = [](float c) { return static_cast<uint32_t>(std::clamp(c, 0.f, 1.f) * 255); };
+    for (int y = 0; y < side; ++y) {
+        for (int x = 0; x < side; ++x) {
+            float u = x / (side - 1.f), v = y / (side - 1.f);
+            // A faint diagonal weave keeps neighbouring tiles apart.
+            float shade = ((x + y) / 26 % 2) ? 0.96f : 1.f;
+            auto mix = [&](float eng::Color::*ch) {
+                float top = corners[0].*ch + (corners[1].*ch - corners[0].*ch) * u;
+                float bottom = corners[2].*ch + (corners[3].*ch - corners[2].*ch) * u;
+                return byte((top + (bottom - top) * v) * shade);
+            };
+            tex->SetPixel(x, y,
+                          (mix(&eng::Color::r) << 24) | (mix(&eng::Color::g) << 16) |
+                              (mix(&eng::Color::b) << 8) | 0xff);
+        }
+    }
+    return tex;
+}
 }  // namespace
 
 void PuzzleControl::RegisterLayoutComponents() {
@@ -57,6 +111,7 @@ void PuzzleControl::bind() {
     DragImg = eng::Layouts::Bind<eng::Image>(node(), "DragImg");
     stageText =
         node()->FindDeep("stageText") ? node()->FindDeep("stageText")->GetComponent<eng::Text>() : nullptr;
+    dress(node());
     // The floating tile never hides the cell beneath it from the hit test.
     if (DragImg) {
         DragImg->raycastTarget = false;
@@ -95,6 +150,11 @@ void PuzzleControl::initSprites() {
     _board.Vertical = v;
     _texPath = "puzzle/pic_pt_" + std::to_string(record->BookID);
     tex = eng::Resources::LoadTexture(_texPath);
+    if (!tex || tex->placeholder()) {
+        eng::Log::Error("stage " + std::to_string(stageLv) + ": picture " + _texPath +
+                        " is missing, a stand-in is used");
+        tex = fallbackPicture(_texPath);
+    }
 
     sprites.reserve(static_cast<size_t>(h * v));
     for (int k = 0; k < h * v; ++k) {

@@ -11,9 +11,5 @@ class ConfigTbl : public TableClass<ConfigConfig> {
     const char* ClassName() const override { return kClassName; }
     using TableClass::GetConfig;
     // First row whose key equals id exactly (names are case-sensitive).
-    ConfigConfig* GetConfig(const std::string& id) override {
-        for (auto& r : list)
-            if (r.key == id) return &r;
-        return nullptr;
-    }
+    ConfigConfig* GetConfig(const std::string& id) override { return firstWith(&ConfigConfig::key, id); }
 };

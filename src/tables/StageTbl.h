@@ -13,8 +13,6 @@ class StageTbl : public TableClass<StageConfig> {
     // Stage numbers past the table play the last stage again.
     StageConfig* GetConfig(int id) override {
         if (id > static_cast<int>(list.size())) id = static_cast<int>(list.size());
-        for (auto& r : list)
-            if (r.ID == id) return &r;
-        return nullptr;
+        return firstWith(&StageConfig::ID, id);
     }
 };

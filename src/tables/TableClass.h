@@ -48,6 +48,15 @@ class TableClass : public ITable {
         return true;
     }
 
+  protected:
+    // First record whose field equals value, or null: the id and key lookups of the tables.
+    template <class F, class V>
+    T* firstWith(F T::*field, const V& value) {
+        for (auto& r : list)
+            if (r.*field == value) return &r;
+        return nullptr;
+    }
+
   private:
     struct Wrapper {
         std::vector<T> list;

@@ -10,9 +10,5 @@ class WithDrawTbl : public TableClass<WithDrawConfig> {
     static constexpr const char* kClassName = "WithDrawTbl";
     const char* ClassName() const override { return kClassName; }
     using TableClass::GetConfig;
-    WithDrawConfig* GetConfig(int id) override {
-        for (auto& r : list)
-            if (r.id == id) return &r;
-        return nullptr;
-    }
+    WithDrawConfig* GetConfig(int id) override { return firstWith(&WithDrawConfig::id, id); }
 };

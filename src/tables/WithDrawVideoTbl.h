@@ -10,9 +10,5 @@ class WithDrawVideoTbl : public TableClass<WithDrawVideoConfig> {
     static constexpr const char* kClassName = "WithDrawVideoTbl";
     const char* ClassName() const override { return kClassName; }
     using TableClass::GetConfig;
-    WithDrawVideoConfig* GetConfig(int id) override {
-        for (auto& r : list)
-            if (r.id == id) return &r;
-        return nullptr;
-    }
+    WithDrawVideoConfig* GetConfig(int id) override { return firstWith(&WithDrawVideoConfig::id, id); }
 };

@@ -7,7 +7,8 @@ TEST_F(BoardTest, DealCutsThePictureIntoTheGridAndShowsEveryTile) {
     deal(1);
     ASSERT_EQ(board->cells.size(), 16u);
     ASSERT_EQ(board->sprites.size(), 16u);
-    EXPECT_EQ(board->tex, eng::Resources::LoadTexture("puzzle/pic_pt_4"));
+    EXPECT_EQ(board->tex->name(), "puzzle/pic_pt_4");
+    EXPECT_FALSE(board->tex->placeholder());  // a missing picture gets a stand-in, not the checker
     // Tile 5 is row 1, column 1 of the picture, counted from the top-left.
     EXPECT_FLOAT_EQ(board->sprites[5]->x, 162.5f);
     EXPECT_FLOAT_EQ(board->sprites[5]->y, 650 - 2 * 162.5f);
@@ -220,7 +221,7 @@ TEST_F(BoardTest, PastTheTableTheSettingsGiveTheGridAndTheLastRecordThePicture) 
     EXPECT_EQ(board->Horizontal(), 6);
     EXPECT_EQ(board->Vertical(), 5);
     EXPECT_EQ(board->cells.size(), 30u);
-    EXPECT_EQ(board->tex, eng::Resources::LoadTexture("puzzle/pic_pt_6"));
+    EXPECT_EQ(board->tex->name(), "puzzle/pic_pt_6");
     EXPECT_FLOAT_EQ(board->cells[0]->node()->size.x, 650.f / 6);
     EXPECT_FLOAT_EQ(board->cells[0]->node()->size.y, 130);
     expectMirrored();
