@@ -4,8 +4,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <nlohmann/json.hpp>
 #include <set>
 
@@ -20,8 +20,12 @@ namespace {
 const std::string kArt = std::string(PINTU_ASSETS) + "/art/";
 
 std::vector<uint8_t> readFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    std::ifstream in(path, std::ios::binary | std::ios::ate);
+    if (!in) return {};
+    std::vector<uint8_t> bytes(size_t(in.tellg()));
+    in.seekg(0);
+    in.read(reinterpret_cast<char*>(bytes.data()), std::streamsize(bytes.size()));
+    return bytes;
 }
 
 float luma(const float* p) {
@@ -38,20 +42,56 @@ TEST(ArtGen, SameBytesEveryRunAndMatchesTheBuiltFiles) {
     }
 }
 
-TEST(ArtGen, EveryContractNameIsGenerated) {
+// Every sprite name a layout or animation uses ("sprite": name) and every picture it shows
+// ("texture": path), found anywhere in the tree.
+void collectLayoutNames(const nlohmann::json& j, std::set<std::string>& sprites,
+                        std::set<std::string>& textures) {
+    if (j.is_object()) {
+        for (auto& [key, value] : j.items()) {
+            if (key == "sprite" && value.is_string()) sprites.insert(value.get<std::string>());
+            if (key == "texture" && value.is_string()) textures.insert(value.get<std::string>());
+            collectLayoutNames(value, sprites, textures);
+        }
+    } else if (j.is_array()) {
+        for (auto& v : j) collectLayoutNames(v, sprites, textures);
+    }
+}
+
+// Whatever the tables, views and sounds ask for by name is generated and on disk.
+TEST(ArtGen, EveryNameTheGameAsksForIsGenerated) {
     std::vector<std::string> files = art::artFiles();
     std::set<std::string> all(files.begin(), files.end());
     std::vector<std::string> required;
-    for (int n = 1; n <= 40; ++n) {
-        required.push_back("puzzle/pic_pt_" + std::to_string(n) + ".png");
-        required.push_back("book/pic_tj_" + std::to_string(n) + ".png");
+    // The stage table names its pictures by BookID: "puzzle/pic_pt_{BookID}" and "book/pic_tj_{BookID}".
+    for (const char* table : {"/Config/Stage.json", "/Config_Audit/Stage.json"}) {
+        std::vector<uint8_t> bytes = readFile(std::string(PINTU_ASSETS) + table);
+        if (bytes.empty()) continue;
+        auto stages = nlohmann::json::parse(bytes);
+        ASSERT_FALSE(stages.empty()) << table;
+        for (auto& st : stages) {
+            std::string id = std::to_string(st.at("BookID").get<int>());
+            required.push_back("puzzle/pic_pt_" + id + ".png");
+            required.push_back("book/pic_tj_" + id + ".png");
+        }
     }
-    for (const char* s :
-         {"ui_icon_dian_1", "ui_icon_dian_2", "ui_btn_lq", "ui_btn_ylq", "ui_icon_sj", "ui_icon_hb_2",
-          "ui_icon_tl", "ui_icon_check", "ui_icon_lock", "ui_btn_close", "ui_bar_bg", "ui_bar_fill",
-          "ui_panel_bg", "ui_cell_right", "ui_cell_line", "ui_bg_home", "ui_bg_board"})
-        required.push_back(std::string("ui/") + s + ".png");
-    for (int n = 1; n <= 15; ++n) required.push_back("ui/icon_head_" + std::to_string(n) + ".png");
+    ASSERT_FALSE(required.empty()) << "no stage table found";
+    std::set<std::string> sprites = {
+        "ui_icon_dian_1", "ui_icon_dian_2", "ui_btn_lq",    "ui_btn_ylq",   "ui_icon_sj", "ui_icon_hb_2",
+        "ui_icon_tl",     "ui_icon_check",  "ui_icon_lock", "ui_btn_close", "ui_bar_bg",  "ui_bar_fill",
+        "ui_panel_bg",    "ui_cell_right",  "ui_cell_line", "ui_bg_home",   "ui_bg_board"};
+    for (int n = 1; n <= 15; ++n) sprites.insert("icon_head_" + std::to_string(n));
+    std::set<std::string> textures;
+    for (const char* folder : {"/layouts", "/anim"}) {
+        std::error_code ec;
+        for (auto& entry :
+             std::filesystem::recursive_directory_iterator(std::string(PINTU_ASSETS) + folder, ec)) {
+            if (entry.path().extension() != ".json") continue;
+            auto doc = nlohmann::json::parse(readFile(entry.path().string()), nullptr, false);
+            if (!doc.is_discarded()) collectLayoutNames(doc, sprites, textures);
+        }
+    }
+    for (const std::string& s : sprites) required.push_back("ui/" + s + ".png");
+    for (const std::string& t : textures) required.push_back(t + ".png");
     for (const char* s : {"main", "click", "openFun", "start", "success", "fail", "energy"})
         required.push_back(std::string("sound/") + s + ".wav");
     required.push_back("ui/index.json");
@@ -67,8 +107,9 @@ TEST(ArtGen, EveryContractNameIsGenerated) {
     EXPECT_EQ(names, art::uiSpriteNames());
     EXPECT_EQ(std::set<std::string>(names.begin(), names.end()).size(), names.size());
     auto slices = nlohmann::json::parse(readFile(kArt + "ui/slices.json"));
-    EXPECT_TRUE(slices.contains("ui_panel_bg"));
-    EXPECT_TRUE(slices.contains("ui_bar_fill"));
+    for (const char* stretched :
+         {"ui_panel_bg", "ui_bar_bg", "ui_bar_fill", "ui_btn_lq", "ui_btn_ylq", "ui_tips_bg"})
+        EXPECT_TRUE(slices.contains(stretched)) << stretched << " stretches but has no borders";
     for (auto& [name, b] : slices.items()) {
         art::Image img;
         ASSERT_TRUE(art::loadPng(kArt + "ui/" + name + ".png", img)) << name;
@@ -78,9 +119,11 @@ TEST(ArtGen, EveryContractNameIsGenerated) {
     }
 }
 
-// Every tile of a 7 x 7 cut carries detail and no two tiles look alike, so each can be placed.
-TEST(ArtGen, PicturesHaveDetailInEveryTile) {
+// Every tile of a 7 x 7 cut carries detail and no two tiles look alike, so each can be placed;
+// and no two pictures look alike either.
+TEST(ArtGen, PicturesHaveDetailInEveryTileAndDiffer) {
     const int grid = 7, probe = 12;
+    std::vector<art::Image> smalls;
     for (int n = 1; n <= art::kPictureCount; ++n) {
         art::Image img, thumb;
         ASSERT_TRUE(art::loadPng(kArt + "puzzle/pic_pt_" + std::to_string(n) + ".png", img));
@@ -117,7 +160,16 @@ TEST(ArtGen, PicturesHaveDetailInEveryTile) {
                 closest = std::min(closest, float(d / tiles[i].px.size() * 255.0));
             }
         EXPECT_GT(closest, 1.5f) << "picture " << n << " has two tiles that look alike";
+        smalls.push_back(thumb.resized(16, 16));
     }
+    for (size_t i = 0; i < smalls.size(); ++i)
+        for (size_t j = i + 1; j < smalls.size(); ++j) {
+            double d = 0;
+            for (size_t k = 0; k < smalls[i].px.size(); ++k)
+                d += std::fabs(smalls[i].px[k] - smalls[j].px[k]);
+            EXPECT_GT(d / smalls[i].px.size() * 255.0, 12.0)
+                << "pictures " << i + 1 << " and " << j + 1 << " look alike";
+        }
 }
 
 struct Wav {

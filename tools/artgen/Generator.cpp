@@ -6,6 +6,7 @@
 #include <functional>
 #include <mutex>
 #include <nlohmann/json.hpp>
+#include <set>
 #include <thread>
 
 #include "Canvas.h"
@@ -126,6 +127,14 @@ bool generateArt(const std::string& outDir, int jobs) {
     ok = ok && writeFile(root / "ui" / "index.json", bytesOf(indexJson()));
     ok = ok && writeFile(root / "ui" / "slices.json", bytesOf(slices.dump(1) + "\n"));
     if (!ok) return false;
+    // Files an older generator wrote that are no longer part of the set would only mislead.
+    std::vector<std::string> keep = artFiles();
+    std::set<std::string> wanted(keep.begin(), keep.end());
+    for (const char* sub : {"puzzle", "book", "ui", "sound"})
+        for (auto& entry : fs::directory_iterator(root / sub, ec)) {
+            std::string rel = std::string(sub) + "/" + entry.path().filename().string();
+            if (entry.is_regular_file(ec) && !wanted.count(rel)) fs::remove(entry.path(), ec);
+        }
     return writeFile(root / ".stamp", bytesOf("artgen " + std::to_string(artFiles().size()) + " files\n"));
 }
 

@@ -5,9 +5,7 @@
 
 namespace art {
 
-namespace {
-
-void ring(Image& img, float cx, float cy, float r, float width, Color c, float soft = 1.f) {
+void ring(Image& img, float cx, float cy, float r, float width, Color c, float soft) {
     float e = r + width;
     img.fillColor(
         cx - e, cy - e, cx + e, cy + e,
@@ -73,8 +71,6 @@ void paintPine(Image& img, float x, float base, float h, Color c) {
         img.polygon({{x - w, y0}, {x + w, y0}, {x, y0 - h * .42f}}, mix(c, lighten(c, .25f), t * .3f));
     }
 }
-
-}  // namespace
 
 std::vector<Pt> scatter(Rng& rng, float size, int cells, float jitter) {
     std::vector<Pt> pts;
@@ -380,7 +376,10 @@ void paintLanterns(Image& img, Rng& rng, int variant) {
     const float S = float(img.w);
     uint32_t seed = uint32_t(rng.next());
     paintSky(img, sky, S * .85f, .2f, true, seed);
-    for (int f = 0; f < 4; ++f) {
+    // From variant 4 on, a full moon rises where the fireworks would be.
+    const bool moon = variant >= 4;
+    if (moon) paintMoon(img, S * .5f, S * .3f, S * .13f);
+    for (int f = 0; f < (moon ? 0 : 4); ++f) {
         float cx = rng.range(S * .1f, S * .9f), cy = rng.range(S * .08f, S * .45f), R = rng.range(45, 90);
         Color c = hsv(rng.range(0, 1), .6f, 1.f);
         int rays = rng.irange(18, 30);

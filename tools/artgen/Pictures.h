@@ -5,7 +5,7 @@
 
 namespace art {
 
-constexpr int kPictureCount = 48;
+constexpr int kPictureCount = 40;
 constexpr int kPictureSize = 650;
 constexpr int kThumbSize = 200;
 

@@ -3,6 +3,8 @@
 #include <functional>
 #include <map>
 
+#include "PicturePainters.h"
+
 namespace art {
 
 namespace {
@@ -509,6 +511,19 @@ const std::vector<std::pair<std::string, Entry>>& entries() {
             img.line(48, 50, 62, 58, 4, kBrown);
             img.circle(48, 50, 4, kRed);
         });
+        // The low-time warning's clock rim: drawn light so the animation's tint gives it its colour,
+        // and open in the middle where the animation lays its own face.
+        add("ui_icon_daojishi", 96, 96, std::nullopt, [](Image& img) {
+            for (float s : {-1.f, 1.f}) {
+                img.line(48 + s * 20, 20, 48 + s * 30, 8, 5, hex(0xd8d8d8));
+                img.circle(48 + s * 30, 12, 11, hex(0xf4f4f4));
+                img.line(48 + s * 24, 86, 48 + s * 32, 94, 6, hex(0xd0d0d0));
+            }
+            img.fill(
+                0, 0, 96, 96, [](float x, float y) { return std::fabs(sdCircle(x, y, 48, 50, 41)) - 6.f; },
+                [](float x, float y) { return mix(hex(0xffffff), hex(0xc8c8c8), clamp01((y - 10) / 80.f)); });
+            img.roundRect(48, 6, 8, 4, 2, hex(0xe8e8e8));
+        });
         add("ui_icon_book", 96, 96, std::nullopt, [](Image& img) {
             for (float s : {-1.f, 1.f}) {
                 std::vector<Pt> page = {{48, 26}, {48 + s * 40, 18}, {48 + s * 40, 70}, {48, 78}};
@@ -635,6 +650,40 @@ const std::vector<std::pair<std::string, Entry>>& entries() {
             tick(img, 80, 80, 11, 3, hex(0xffffff));
         });
         // The win-a-phone wheel.
+        // Calendar and wheel cells of the win-a-phone screen: a card, the signed stamp laid over it,
+        // and the glow that marks the wheel cell the light is on.
+        add("ui_day_cell", 120, 150, std::array{30, 30, 30, 30}, [](Image& img) {
+            badge(
+                img, [](float x, float y) { return sdRoundRect(x, y, 60, 74, 54, 68, 18); },
+                vgrad(hex(0xfffaf0), hex(0xffe6c0), 8, 142), hex(0xf0b060), 3.f);
+            img.roundRect(60, 30, 46, 16, 10, hex(0xffd08a));
+        });
+        add("ui_day_signed", 120, 150, std::array{30, 30, 30, 30}, [](Image& img) {
+            img.fillColor(
+                0, 0, 120, 150, [](float x, float y) { return sdRoundRect(x, y, 60, 74, 54, 68, 18); },
+                Color{.35f, .2f, .05f, .45f});
+            img.circle(60, 80, 30, hex(0x4cbf3a));
+            ring(img, 60, 80, 34, 3, hex(0xffffff));
+            tick(img, 60, 80, 16, 6, hex(0xffffff));
+        });
+        add("ui_wheel_cell", 128, 128, std::array{32, 32, 32, 32}, [](Image& img) {
+            badge(
+                img, [](float x, float y) { return sdRoundRect(x, y, 64, 63, 58, 57, 20); },
+                vgrad(hex(0xfff6e6), hex(0xffdcae), 8, 120), hex(0xf08a3a), 3.f);
+        });
+        add("ui_wheel_light", 128, 128, std::array{36, 36, 36, 36}, [](Image& img) {
+            img.fillColor(
+                0, 0, 128, 128,
+                [](float x, float y) { return std::fabs(sdRoundRect(x, y, 64, 64, 56, 56, 20)) - 5.f; },
+                alpha(hex(0xffe04a), .5f), 7.f);
+            img.fillColor(
+                0, 0, 128, 128,
+                [](float x, float y) { return std::fabs(sdRoundRect(x, y, 64, 64, 56, 56, 20)) - 3.f; },
+                hex(0xffd020));
+            img.fillColor(
+                0, 0, 128, 128, [](float x, float y) { return sdRoundRect(x, y, 64, 64, 52, 52, 16); },
+                alpha(hex(0xfff0a0), .35f));
+        });
         add("ui_turntable", 480, 480, std::nullopt, [](Image& img) {
             img.circle(240, 246, 232, alpha(kShadow, .4f), 8.f);
             img.circle(240, 240, 232, hex(0xd83a1a));
