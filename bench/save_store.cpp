@@ -9,6 +9,7 @@
 #include "data/DataManager.h"
 #include "engine/App.h"
 #include "engine/DateTime.h"
+#include "engine/Json.h"
 #include "engine/Log.h"
 #include "engine/Prefs.h"
 #include "tables/TableManager.h"
@@ -80,6 +81,20 @@ void BM_BarePrefsSetOfTheSameText(benchmark::State& state) {
     for (auto _ : state) eng::Prefs::SetString(DataManager::PlayerKey, texts[i++ & 1]);
 }
 BENCHMARK(BM_BarePrefsSetOfTheSameText);
+
+// The parts of a save, to see where its time goes.
+void BM_RecordToJson(benchmark::State& state) {
+    const PlayerData& record = *TheStore().dm->PlayerData();
+    for (auto _ : state) benchmark::DoNotOptimize(eng::ToJson(record));
+}
+BENCHMARK(BM_RecordToJson);
+
+void BM_EncryptRecordText(benchmark::State& state) {
+    std::string text = eng::ToJson(*TheStore().dm->PlayerData());
+    DataManager::SaveCipher cipher(DataManager::DefaultSaveKey);
+    for (auto _ : state) benchmark::DoNotOptimize(cipher.Encrypt(text));
+}
+BENCHMARK(BM_EncryptRecordText);
 
 // Init of a fresh manager: read, decrypt, parse, refresh the lists and save once.
 void BM_LoadPlayerData(benchmark::State& state) {

@@ -42,15 +42,17 @@ size_t utf8SequenceLength(std::string_view s, size_t i) {
 // A record text the reader would refuse (stray bytes in a string from the host) is repaired
 // before it is stored, or the next load would lose the whole record.
 bool repairUtf8(std::string& text) {
-    // Nearly all of the record is ASCII: skip it eight bytes at a time up to the first other byte.
-    size_t start = 0;
-    for (uint64_t word; start + 8 <= text.size(); start += 8) {
-        std::memcpy(&word, text.data() + start, 8);
-        if (word & 0x8080808080808080ull) break;
-    }
     std::string out;
     bool repaired = false;
-    for (size_t i = start; i < text.size();) {
+    for (size_t i = 0; i < text.size();) {
+        // Nearly all of the record is ASCII: pass it eight bytes at a time.
+        uint64_t word;
+        if (i + 8 <= text.size() &&
+            (std::memcpy(&word, text.data() + i, 8), !(word & 0x8080808080808080ull))) {
+            if (repaired) out.append(text, i, 8);
+            i += 8;
+            continue;
+        }
         size_t n = utf8SequenceLength(text, i);
         if (n == 0) {
             if (!repaired) out.assign(text, 0, i);
