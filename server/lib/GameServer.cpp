@@ -49,9 +49,12 @@ bool ParseInt(const std::string& s, int& out) {
 // A message's outcome before it is put in the envelope.
 struct GameServer::Reply {
     bool ok = false;
-    ojson msg;
+    std::string msg;  // the answer record's JSON text
     NetError error;
-    static Reply Success(ojson m) { return {true, std::move(m), {}}; }
+    template <class T>
+    static Reply Success(const T& record) {
+        return {true, eng::ToJson(record), {}};
+    }
     static Reply Error(int code, std::string text) { return {false, {}, {code, std::move(text), 0}}; }
 };
 
@@ -123,7 +126,7 @@ GameServer::GameServer(ServerOptions options, GameTables tables, std::unique_ptr
       _tables(std::move(tables)),
       _storage(std::move(storage)),
       _log(std::move(log)),
-      _builtIn(_options.key),
+      _builtInKey(_options.key),
       _http(std::make_unique<httplib::Server>()) {
     Routes();
 }
@@ -148,7 +151,7 @@ void GameServer::Log(const std::string& line) const {
 }
 
 std::string GameServer::Handle(const Exchange& e) {
-    std::optional<PayloadCipher> cipher;
+    std::optional<Cryption> cipher;
     Reply r;
     try {
         r = Dispatch(e, cipher);
@@ -162,18 +165,19 @@ std::string GameServer::Handle(const Exchange& e) {
     if (!r.ok)
         Log("message " + Printable(e.id) + " refused: " + std::to_string(r.error.errorCode) + " " +
             r.error.errorMsg);
-    return (cipher ? *cipher : _builtIn).Encrypt(r.ok ? SuccessEnvelope(r.msg) : ErrorEnvelope(r.error));
+    if (!cipher) cipher.emplace(_builtInKey);
+    return cipher->ConductEncryption(r.ok ? SuccessEnvelope(r.msg) : ErrorEnvelope(r.error));
 }
 
-GameServer::Reply GameServer::Dispatch(const Exchange& e, std::optional<PayloadCipher>& sessionCipher) {
+GameServer::Reply GameServer::Dispatch(const Exchange& e, std::optional<Cryption>& cipher) {
     Message m = Lookup(e.id);
     // "connect" and "checkaudit" travel under the built-in key; the rest under the session's.
     std::optional<Session> session;
     if (m != Message::Connect && m != Message::CheckAudit && !e.token.empty()) {
         session = _sessions.Find(e.token);
-        if (session) sessionCipher.emplace(session->signKey);
+        if (session) cipher.emplace(session->signKey);
     }
-    const PayloadCipher* cipher = sessionCipher ? &*sessionCipher : &_builtIn;
+    if (!cipher) cipher.emplace(_builtInKey);
     // Answers to a unknown token cannot use the client's key (we do not know it); the built-in
     // key at least lets a client that never connected read them.
     if (m == Message::Unknown) return Reply::Error(kUnknownMessage, "unknown message");
@@ -183,67 +187,73 @@ GameServer::Reply GameServer::Dispatch(const Exchange& e, std::optional<PayloadC
 
     std::string plain;
     if (!e.body.empty()) {
-        auto p = cipher->Decrypt(e.body);
-        if (!p) return Reply::Error(kUndecryptable, "body does not decrypt");
-        plain = std::move(*p);
+        try {
+            plain = cipher->ConductDecrypt(e.body);
+        } catch (const CryptionError&) {
+            return Reply::Error(kUndecryptable, "body does not decrypt");
+        }
     }
     if (plain.empty() && m != Message::SyncAdCount) return Reply::Error(kBadRecord, "payload missing");
     std::string why;
     auto bad = [&] { return Reply::Error(kBadRecord, "bad record: " + why); };
+    auto read = [&](auto& record) { return eng::FromJson(plain, record, &why); };
 
     switch (m) {
         case Message::Connect: {
-            auto req = ReadConnectReq(plain, &why);
-            if (!req) return bad();
-            if (req->playerId.empty() || req->playerId.size() > kMaxIdLength ||
-                req->gameId.size() > kMaxIdLength) {
+            ConnectReq req;
+            if (!read(req)) return bad();
+            if (req.playerId.empty() || req.playerId.size() > kMaxIdLength ||
+                req.gameId.size() > kMaxIdLength) {
                 why = "playerId must be 1 to 128 bytes, gameId at most 128";
                 return bad();
             }
-            PlayerState st = _storage->OpenPlayer(req->playerId, req->gameId);
-            Session s = _sessions.Open(req->playerId);
-            return Reply::Success(ConnectResp(s.token, s.signKey, st.figures, !st.bound));
+            PlayerState st = _storage->OpenPlayer(req.playerId, req.gameId);
+            Session s = _sessions.Open(req.playerId);
+            return Reply::Success(
+                ConnectResp{s.token, s.signKey, st.figures.adCoin, st.figures.adCount, !st.bound});
         }
         case Message::CheckAudit: {
-            auto req = ReadCheckAuditReq(plain, &why);
-            if (!req) return bad();
-            if (req->content.size() > kMaxIdLength + 16) {
+            CheckAuditReq req;
+            if (!read(req)) return bad();
+            if (req.content.size() > kMaxIdLength + 16) {
                 why = "content too long";
                 return bad();
             }
-            _storage->RecordAuditReport(req->content);
-            return Reply::Success(ojson::object());
+            _storage->RecordAuditReport(req.content);
+            return Reply{true, "{}", {}};  // the game never reads this answer
         }
-        case Message::SyncAdCount:
-            return Reply::Success(SyncAdCountResp(_storage->GetFigures(session->playerId)));
+        case Message::SyncAdCount: {
+            Figures f = _storage->GetFigures(session->playerId);
+            return Reply::Success(SyncAdCountResp{f.adCoin, f.adCount});
+        }
         case Message::AddAdCount: {
-            auto req = ReadAddAdCountReq(plain, &why);
-            if (!req) return bad();
+            AddAdCountReq req;
+            if (!read(req)) return bad();
             // Daily videos pay no coin, and no other kind of video exists.
-            if (req->adType != 1 && req->adType != 3 && req->adType != 4) {
-                why = "adType " + std::to_string(req->adType) + " earns no coin";
+            if (req.adType != 1 && req.adType != 3 && req.adType != 4) {
+                why = "adType " + std::to_string(req.adType) + " earns no coin";
                 return bad();
             }
-            Figures f = _storage->CreditAdView(session->playerId, req->adType, Dump(req->aAdInfo));
-            return Reply::Success(SyncAdCountResp(f));
+            Figures f = _storage->CreditAdView(session->playerId, req.adType, eng::ToJson(req.aAdInfo));
+            return Reply::Success(SyncAdCountResp{f.adCoin, f.adCount});
         }
         case Message::BindWeChat: {
-            auto req = ReadBindWeChatReq(plain, &why);
-            if (!req) return bad();
-            if (req->openId.size() > kMaxIdLength || req->userId.size() > kMaxIdLength) {
+            BindWeChatReq req;
+            if (!read(req)) return bad();
+            if (req.openId.size() > kMaxIdLength || req.userId.size() > kMaxIdLength) {
                 why = "ids longer than 128 bytes";
                 return bad();
             }
-            bool ok = !req->openId.empty() && !req->userId.empty() &&
-                      _storage->BindWeChat(session->playerId, req->openId, req->userId);
+            bool ok = !req.openId.empty() && !req.userId.empty() &&
+                      _storage->BindWeChat(session->playerId, req.openId, req.userId);
             if (!ok) Log("bindwechat refused for a session");
-            return Reply::Success(BindWeChatResp(ok));
+            return Reply::Success(BindWeChatResp{ok});
         }
         case Message::Withdraw: {
-            auto req = ReadWithdrawReq(plain, &why);
-            if (!req) return bad();
+            WithdrawReq req;
+            if (!read(req)) return bad();
             int tierId = 0;
-            if (!ParseInt(req->withdrawId, tierId)) {
+            if (!ParseInt(req.withdrawId, tierId)) {
                 why = "withdrawId is not a tier number";
                 return bad();
             }
@@ -255,7 +265,7 @@ GameServer::Reply GameServer::Dispatch(const Exchange& e, std::optional<PayloadC
                 Log("withdraw of tier " + std::to_string(tierId) + " refused: " + ToText(*out.refusal));
             else
                 Log("withdraw of tier " + std::to_string(tierId) + " accepted, payout pending");
-            return Reply::Success(WithdrawResp(!out.refusal, out.figures));
+            return Reply::Success(WithdrawResp{!out.refusal, out.figures.adCoin, out.figures.adCount});
         }
         case Message::Unknown:
             break;

@@ -9,9 +9,9 @@
 #include <thread>
 
 #include "lib/GameTables.h"
-#include "lib/PayloadCipher.h"
 #include "lib/Sessions.h"
 #include "lib/Storage.h"
+#include "net/Cryption.h"
 
 namespace httplib {
 class Server;
@@ -72,7 +72,7 @@ class GameServer {
   private:
     struct Reply;
     // Fills sessionCipher when the message came under a session's key.
-    Reply Dispatch(const Exchange& e, std::optional<PayloadCipher>& sessionCipher);
+    Reply Dispatch(const Exchange& e, std::optional<Cryption>& sessionCipher);
     void Routes();
     int Bind();
     void Log(const std::string& line) const;
@@ -81,7 +81,7 @@ class GameServer {
     GameTables _tables;
     std::unique_ptr<Storage> _storage;
     LogSink _log;
-    PayloadCipher _builtIn;
+    std::string _builtInKey;
     Sessions _sessions;
     std::unique_ptr<httplib::Server> _http;
     std::thread _thread;

@@ -142,7 +142,7 @@ TEST_F(Server, BindingIsOneAccountPerPlayer) {
 }
 
 TEST_F(Server, RefusalsAnswerANetErrorUnderTheRightKey) {
-    srv::PayloadCipher builtIn(kKey), other("0123456789abcdef");
+    Cryption builtIn(kKey), other("0123456789abcdef");
     WireClient player = Player("errors", 1);
     struct Case {
         const char* name;
@@ -151,24 +151,26 @@ TEST_F(Server, RefusalsAnswerANetErrorUnderTheRightKey) {
         std::string body;  // sent as is
         int code;
     };
-    srv::PayloadCipher session(player.signKey);
+    Cryption session(player.signKey);
     const Case cases[] = {
         {"missing token", false, "syncadcount", "", srv::kMissingToken},
-        {"unknown message", true, "teleport", session.Encrypt("{}"), srv::kUnknownMessage},
+        {"unknown message", true, "teleport", session.ConductEncryption("{}"), srv::kUnknownMessage},
         {"not base64", true, "addadcount", "%%%not base64%%%", srv::kUndecryptable},
-        {"wrong key", true, "addadcount", other.Encrypt(R"({"adType":1})"), srv::kUndecryptable},
+        {"wrong key", true, "addadcount", other.ConductEncryption(R"({"adType":1})"), srv::kUndecryptable},
         {"partial block", true, "addadcount", "QUJD", srv::kUndecryptable},
-        {"not JSON", true, "addadcount", session.Encrypt("adType=1"), srv::kBadRecord},
-        {"not an object", true, "withdraw", session.Encrypt("[1]"), srv::kBadRecord},
-        {"int field as text", true, "addadcount", session.Encrypt(R"({"adType":"1"})"), srv::kBadRecord},
-        {"daily video earns no coin", true, "addadcount", session.Encrypt(R"({"adType":2})"),
+        {"not JSON", true, "addadcount", session.ConductEncryption("adType=1"), srv::kBadRecord},
+        {"not an object", true, "withdraw", session.ConductEncryption("[1]"), srv::kBadRecord},
+        {"int field as text", true, "addadcount", session.ConductEncryption(R"({"adType":"1"})"),
          srv::kBadRecord},
-        {"aAdInfo not an object", true, "addadcount", session.Encrypt(R"({"adType":1,"aAdInfo":3})"),
+        {"daily video earns no coin", true, "addadcount", session.ConductEncryption(R"({"adType":2})"),
          srv::kBadRecord},
-        {"tier not a number", true, "withdraw", session.Encrypt(R"({"withdrawId":"1; DROP TABLE players"})"),
-         srv::kBadRecord},
+        {"aAdInfo not an object", true, "addadcount",
+         session.ConductEncryption(R"({"adType":1,"aAdInfo":3})"), srv::kBadRecord},
+        {"tier not a number", true, "withdraw",
+         session.ConductEncryption(R"({"withdrawId":"1; DROP TABLE players"})"), srv::kBadRecord},
         {"payload missing", true, "bindwechat", "", srv::kBadRecord},
-        {"connect without player", false, "connect", builtIn.Encrypt(R"({"gameId":"g"})"), srv::kBadRecord},
+        {"connect without player", false, "connect", builtIn.ConductEncryption(R"({"gameId":"g"})"),
+         srv::kBadRecord},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);

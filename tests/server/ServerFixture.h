@@ -12,6 +12,7 @@
 
 #include "lib/GameServer.h"
 #include "lib/SqliteStorage.h"
+#include "net/Cryption.h"
 
 namespace servertest {
 
@@ -71,7 +72,7 @@ class WireClient {
 
     // Posts json (encrypted with the current key) as message id; an empty json goes bare.
     Answer Send(const std::string& id, const std::string& json) {
-        return SendRaw(id, json.empty() ? "" : _key.Encrypt(json));
+        return SendRaw(id, json.empty() ? "" : _key.ConductEncryption(json));
     }
     Answer SendRaw(const std::string& id, const std::string& body) {
         httplib::Headers h{{"token", token}};
@@ -83,9 +84,13 @@ class WireClient {
             return a;
         }
         a.httpStatus = res->status;
-        auto plain = _key.Decrypt(res->body);
-        if (!plain) return a;
-        auto env = nlohmann::json::parse(*plain, nullptr, false);
+        std::string plain;
+        try {
+            plain = _key.ConductDecrypt(res->body);
+        } catch (const CryptionError&) {
+            return a;
+        }
+        auto env = nlohmann::json::parse(plain, nullptr, false);
         if (env.is_discarded() || !env.contains("status")) return a;
         a.decrypted = true;
         a.status = env["status"];
@@ -96,12 +101,12 @@ class WireClient {
 
     // The connect exchange; installs the token and key of the answer.
     Answer Connect(const std::string& playerId) {
-        _key = srv::PayloadCipher(kKey);
+        _key = Cryption(kKey);
         Answer a = Send("connect", nlohmann::json{{"playerId", playerId}, {"gameId", "pintu-test"}}.dump());
         if (a.status == "success") {
             token = a.msg["token"];
             signKey = a.msg["signKey"];
-            _key = srv::PayloadCipher(signKey);
+            _key = Cryption(signKey);
         }
         return a;
     }
@@ -121,7 +126,7 @@ class WireClient {
     void Adopt(const std::string& t, const std::string& key) {
         token = t;
         signKey = key;
-        _key = srv::PayloadCipher(key);
+        _key = Cryption(key);
     }
 
     std::string token;
@@ -129,7 +134,7 @@ class WireClient {
 
   private:
     httplib::Client _http;
-    srv::PayloadCipher _key{kKey};
+    Cryption _key{kKey};
 };
 
 }  // namespace servertest
