@@ -326,14 +326,20 @@ void paintPanda(Image& img, Rng& rng) {
     img.line(hx - 16, hy + 62, hx, hy + 56, 3, black);
     img.line(hx + 16, hy + 62, hx, hy + 56, 3, black);
     // The stalk in its paws, leaves at the top.
-    float sx0 = cx + 150, sy0 = cy + 150, sx1 = cx - 20, sy1 = cy - 260;
+    float sx0 = cx + 175, sy0 = cy + 150, sx1 = cx + 150, sy1 = cy - 290;
     img.line(sx0, sy0, sx1, sy1, 22, hex(0x7ab04a));
     for (float t = .15f; t < 1; t += .25f) {
         float x = sx0 + (sx1 - sx0) * t, y = sy0 + (sy1 - sy0) * t;
         img.line(x - 14, y - 5, x + 14, y + 5, 3, hex(0x4a7a2a));
     }
     for (int k = 0; k < 6; ++k) leaf(img, sx1, sy1, -kPi * .5f + (k - 2.5f) * .5f, 70, hsv(.28f, .65f, .6f));
-    for (float s : {-1.f, 1.f}) img.ellipse(cx + s * 70 + 40, cy - 10 + s * 30, 44, 32, black);
+    // Both paws round the stalk, beside the face so it stays in view.
+    img.line(cx + 80, cy - 10, cx + 158, cy - 70, 44, black);
+    img.circle(cx + 160, cy - 74, 26, black);
+    img.line(cx - 100, cy - 10, cx - 40, cy + 80, 44, black);
+    img.circle(cx - 36, cy + 84, 26, black);
+    // A leaf being munched.
+    leaf(img, hx + 8, hy + 50, .5f, 46, hsv(.28f, .65f, .6f));
 }
 
 // 22: a scarecrow watching over ripe wheat, crows circling.
