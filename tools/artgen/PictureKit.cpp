@@ -179,14 +179,20 @@ void paintBlossomTree(Image& img, Rng& rng, float x, float base, float h, Color 
         }
 }
 
+namespace {
+
+// A house's wall: the box from (x, top) to (x + w, base), corners barely rounded.
+float sdWall(float px, float py, float x, float top, float w, float base) {
+    return sdRoundRect(px, py, x + w * .5f, (top + base) * .5f, w * .5f, (base - top) * .5f, 1.f);
+}
+
+}  // namespace
+
 void paintHouse(Image& img, Rng& rng, float x, float base, float w, float h, Color wall, Color roof,
                 bool lit) {
     float top = base - h;
     img.fill(
-        x, top, x + w, base,
-        [=](float px, float py) {
-            return sdRoundRect(px, py, x + w * .5f, (top + base) * .5f, w * .5f, h * .5f, 1.f);
-        },
+        x, top, x + w, base, [=](float px, float py) { return sdWall(px, py, x, top, w, base); },
         [=](float px, float py) {
             Color c = mix(lighten(wall, .12f), darken(wall, .1f), (px - x) / w);
             return scale(c, .94f + .1f * noise(px / 3.f, py / 3.f, 5));
@@ -213,10 +219,7 @@ void paintHouse(Image& img, Rng& rng, float x, float base, float w, float h, Col
 void paintTiledHouse(Image& img, Rng& rng, float x, float base, float w, float h, Color wall, Color roof) {
     float top = base - h;
     img.fill(
-        x, top, x + w, base,
-        [=](float px, float py) {
-            return sdRoundRect(px, py, x + w * .5f, (top + base) * .5f, w * .5f, h * .5f, 1.f);
-        },
+        x, top, x + w, base, [=](float px, float py) { return sdWall(px, py, x, top, w, base); },
         [=](float px, float py) {
             float stain = fbm(px / 25.f, py / 18.f, 3, 77);
             return scale(wall, .8f + .25f * stain);
