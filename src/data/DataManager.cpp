@@ -7,6 +7,7 @@
 #include <exception>
 
 #include "data/DataManagerLinks.h"
+#include "data/MyMath.h"
 #include "data/VideoUtil.h"
 #include "data/WithDrawUtil.h"
 #include "engine/Crypto.h"
@@ -211,19 +212,19 @@ void DataManager::SetVersion(int version) {
 
 void DataManager::addEnengy(int num) {
     if (!_playerData) return;
-    _playerData->Energy += num;
+    _playerData->Energy = MyMath::AddClamped(_playerData->Energy, num);
     SavePlayerData();
 }
 
 void DataManager::UseEnergy(int num) {
     if (!_playerData) return;
-    if (num > 0) _playerData->Energy -= num;
+    if (num > 0) _playerData->Energy = MyMath::AddClamped(_playerData->Energy, -int64_t{num});
     SavePlayerData();
 }
 
 void DataManager::LevelAdd() {
     if (!_playerData) return;
-    _playerData->GameLevel += 1;
+    _playerData->GameLevel = MyMath::AddClamped(_playerData->GameLevel, 1);
     SavePlayerData();
 }
 
@@ -271,7 +272,7 @@ void DataManager::AddVideoProgress() {
         // A bar never shows complete.
         if (v.Progress >= 1.0f) v.Progress = 0.99999f;
     }
-    _playerData->todayVideoNum += 1;
+    _playerData->todayVideoNum = MyMath::AddClamped(_playerData->todayVideoNum, 1);
     SavePlayerData();
 }
 
