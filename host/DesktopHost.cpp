@@ -158,7 +158,9 @@ void DesktopHost::recordEvent(const std::string& method, const HostArgs& args) {
 
 float DesktopHost::videoSecondsLeft() const {
     if (!_video) return 0;
-    return std::max(0.0f, _config.videoSeconds - (eng::App::Get().time() - _video->startedAt));
+    float left = _config.videoSeconds - (eng::App::Get().time() - _video->startedAt);
+    // Frame steps do not add up to whole seconds exactly; a hair of a second left is none.
+    return left > 1e-3f ? left : 0;
 }
 
 void DesktopHost::AnswerVideo(bool paid) {

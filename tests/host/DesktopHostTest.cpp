@@ -198,8 +198,12 @@ TEST_F(DesktopHostTest, OverlayButtonsAnswerAsThePlayerDoes) {
     eng::App::Get().Root()->CreateChild("ui_lateView");
     frames(1);
     EXPECT_EQ(eng::App::Get().Root()->children().back()->name, "DesktopHost");
-    EXPECT_NE(eng::App::Get().Root()->FindDeep("txtHostVideoTime")->GetComponent<eng::Text>()->text.find("3"),
-              std::string::npos);
+    auto countdown = [] {
+        return eng::App::Get().Root()->FindDeep("txtHostVideoTime")->GetComponent<eng::Text>()->text;
+    };
+    EXPECT_EQ(countdown().substr(0, 2), "3 ");
+    frames(59);  // one second of frame steps, which do not add up to exactly one
+    EXPECT_EQ(countdown().substr(0, 2), "2 ");
     click("btnHostVideoClose");  // too early
     frames(1);
     EXPECT_EQ(paid, 0);
@@ -221,8 +225,11 @@ TEST_F(DesktopHostTest, OverlayButtonsAnswerAsThePlayerDoes) {
     EXPECT_EQ(skip, true);
 
     sdk->ShowRecommendationList();
-    EXPECT_EQ(eng::App::Get().Root()->FindDeep("HostRecommend")->GetComponentsInChildren<eng::Text>().size(),
-              desktop->config().recommendations.size() + 2);  // title, rows, close label
+    std::vector<std::string> listed;
+    for (eng::Text* t :
+         eng::App::Get().Root()->FindDeep("HostRecommend")->GetComponentsInChildren<eng::Text>())
+        if (t->node()->name == "txtHostRecommendName") listed.push_back(t->text);
+    EXPECT_EQ(listed, desktop->config().recommendations);
     click("btnHostRecommendClose");
     EXPECT_FALSE(desktop->recommendationShown());
 }
