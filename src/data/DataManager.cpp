@@ -110,8 +110,16 @@ void DataManager::Init() {
 std::optional<PlayerData> DataManager::ReadStored(const std::string& stored, std::string* error) const {
     auto text = _rijndaelManaged->Decrypt(stored, error);
     if (!text) return std::nullopt;
+    auto json = eng::json::Parse(*text, error);
+    if (!json) return std::nullopt;
+    // The reader takes null as "nothing to change", which here would pass off an empty record
+    // (no id, level 0) as the player's.
+    if (!json->is_object()) {
+        if (error) *error = "the record is not a JSON object";
+        return std::nullopt;
+    }
     ::PlayerData record;
-    if (!eng::FromJson(*text, record, error)) return std::nullopt;
+    if (!eng::FromJsonValue(*json, record, error)) return std::nullopt;
     return record;
 }
 

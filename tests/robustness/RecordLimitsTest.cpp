@@ -55,3 +55,20 @@ TEST_F(RecordLimits, SpendingAtTheBottomOfTheRangeStaysThere) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(RecordLimits, StoredNullIsUnreadableNotAnEmptyRecord) {
+    DataManager::SaveCipher cipher(DataManager::DefaultSaveKey);
+    std::string stored = *cipher.Encrypt("null");
+    eng::Prefs::SetString(DataManager::PlayerKey, stored);
+    eng::LogCapture log;
+    DataManager* dm = MakeManager();
+    dm->Init();
+    EXPECT_TRUE(log.hasError("cannot be read"));
+    EXPECT_EQ(eng::Prefs::GetString(DataManager::PlayerCorruptKey), stored);
+    EXPECT_EQ(dm->PlayerData()->GameLevel, 1);
+    EXPECT_FALSE(dm->PlayerData()->GUID.empty());
+}
+
+}  // namespace
