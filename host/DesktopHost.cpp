@@ -158,7 +158,9 @@ void DesktopHost::recordEvent(const std::string& method, const HostArgs& args) {
 
 float DesktopHost::videoSecondsLeft() const {
     if (!_video) return 0;
-    return std::max(0.0f, _config.videoSeconds - (eng::App::Get().time() - _video->startedAt));
+    float left = _config.videoSeconds - (eng::App::Get().time() - _video->startedAt);
+    // Frame steps do not add up to whole seconds exactly; a hair of a second left is none.
+    return left > 1e-3f ? left : 0;
 }
 
 void DesktopHost::AnswerVideo(bool paid) {
@@ -172,6 +174,16 @@ void DesktopHost::AnswerVideo(bool paid) {
 void DesktopHost::CloseVideo() {
     if (!_video) return;
     AnswerVideo(videoSecondsLeft() <= 0);
+}
+
+void DesktopHost::WatchVideoToTheEnd() {
+    if (!_video) return;
+    _video->watchToEnd = true;
+    Update();
+}
+
+void DesktopHost::Update() {
+    if (_video && _video->watchToEnd && videoSecondsLeft() <= 0) AnswerVideo(true);
 }
 
 void DesktopHost::AnswerFullScreen(const std::string& msg) {
@@ -250,13 +262,14 @@ bool DesktopHost::HandleScriptCommand(const std::vector<std::string>& argsIn, st
     if (what == "video") {
         if (!_video) return nothingWaiting("rewarded video");
         if (rest == "pay")
-            AnswerVideo(true);
+            WatchVideoToTheEnd();
         else if (rest == "fail")
             AnswerVideo(false);
         else if (rest == "close")
             CloseVideo();
         else {
-            error = "host video: pay, fail or close, not \"" + rest + "\"";
+            error = "host video: pay (watch to the end), fail (the advert fails) or close (now), not \"" +
+                    rest + "\"";
             return false;
         }
         return true;

@@ -58,6 +58,10 @@ class DesktopHost : public HostActivity {
     void AnswerVideo(bool paid);
     // Closing the video as the player does: pays only once it has run to the end.
     void CloseVideo();
+    // Watching the video to its end: it pays out as soon as the countdown is over.
+    void WatchVideoToTheEnd();
+    // Once a frame (the overlay calls it): answers what has run its course.
+    void Update();
     void AnswerFullScreen(const std::string& msg);
     void AnswerInteraction();
     // code "openid:userid", or empty when the player refuses.
@@ -86,6 +90,8 @@ class DesktopHost : public HostActivity {
     struct VideoRequest {
         int adType = 0;
         float startedAt = 0;
+        // The player watches it to the end and then closes it.
+        bool watchToEnd = false;
     };
 
     Config _config;

@@ -1,10 +1,12 @@
 #include "host/DesktopHostOverlay.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/App.h"
 #include "engine/Button.h"
 #include "engine/Image.h"
+#include "engine/Resources.h"
 #include "engine/Text.h"
 #include "host/DesktopHost.h"
 
@@ -13,39 +15,82 @@ namespace {
 constexpr float kW = eng::App::kCanvasWidth;
 constexpr float kH = eng::App::kCanvasHeight;
 
+// The host draws with a few shapes of the game's atlas when they are there (rounded pills and
+// buttons), and with plain rectangles when they are not.
+eng::SpritePtr shape(const char* name) {
+    return eng::Resources::HasAtlasSprite(name) ? eng::Resources::AtlasSprite(name) : nullptr;
+}
+
 eng::Node* panel(eng::Node* parent, const std::string& name, eng::Vec2 size, eng::Vec2 pos, eng::Color color,
-                 bool blocks = true) {
+                 bool blocks = true, const char* sprite = nullptr) {
     eng::Node* n = parent->CreateChild(name);
     n->size = size;
     n->localPosition = pos;
     auto* img = n->AddComponent<eng::Image>();
     img->color = color;
     img->raycastTarget = blocks;
+    if (sprite) img->SetSprite(shape(sprite));
+    return n;
+}
+
+// A window of the host: made hidden, shown by Sync.
+eng::Node* window(eng::Node* parent, const std::string& name, eng::Color color) {
+    eng::Node* n = panel(parent, name, {kW, kH}, {0, 0}, color);
     n->SetActive(false);
     return n;
 }
 
-eng::Node* label(eng::Node* parent, const std::string& name, const std::string& text, eng::Vec2 pos,
-                 int fontSize, float width = 600) {
+eng::Text* label(eng::Node* parent, const std::string& name, const std::string& text, eng::Vec2 pos,
+                 int fontSize, eng::Color color = eng::Color::White(), float width = 600) {
     eng::Node* n = parent->CreateChild(name);
     n->size = {width, fontSize * 2.0f};
     n->localPosition = pos;
     auto* t = n->AddComponent<eng::Text>();
     t->text = text;
     t->fontSize = fontSize;
-    t->color = eng::Color::White();
-    return n;
+    t->color = color;
+    return t;
 }
 
 eng::Node* button(eng::Node* parent, const std::string& name, const std::string& text, eng::Vec2 pos,
-                  std::function<void()> onClick) {
-    eng::Node* n = parent->CreateChild(name);
-    n->size = {180, 72};
-    n->localPosition = pos;
-    n->AddComponent<eng::Image>()->color = eng::Color::Hex(0x2f8f4e);
+                  std::function<void()> onClick, const char* sprite = "ui_btn_green",
+                  eng::Vec2 size = {220, 88}, eng::Color textColor = eng::Color::White()) {
+    eng::Node* n = panel(parent, name, size, pos,
+                         shape(sprite) ? eng::Color::White() : eng::Color::Hex(0x2f8f4e), true, sprite);
     n->AddComponent<eng::Button>()->onClick.AddListener(std::move(onClick));
-    label(n, "Text", text, {0, 0}, 30, 180)->GetComponent<eng::Text>()->raycastTarget = false;
+    label(n, "Text", text, {0, 4}, 30, textColor, size.x);
     return n;
+}
+
+// The small pill an advert network puts in a corner (countdown, skip, close).
+eng::Node* pill(eng::Node* parent, const std::string& name, const std::string& text, eng::Vec2 pos,
+                std::function<void()> onClick = nullptr, float width = 170) {
+    eng::Node* n = panel(parent, name, {width, 60}, pos, eng::Color::Hex(0x000000, 0.55f), onClick != nullptr,
+                         "ui_tips_bg");
+    if (onClick) n->AddComponent<eng::Button>()->onClick.AddListener(std::move(onClick));
+    label(n, "Text", text, {0, 0}, 26, eng::Color::White(), width);
+    return n;
+}
+
+// The picture area of a video advert, with its sponsor line below.
+void advertScreen(eng::Node* parent, const std::string& prefix, const std::string& title,
+                  const std::string& line) {
+    eng::Node* screen =
+        panel(parent, prefix + "Screen", {kW, 460}, {0, 120}, eng::Color::Hex(0x24304f), false);
+    eng::Node* icon =
+        panel(screen, prefix + "Icon", {140, 140}, {0, 50}, eng::Color::White(), false, "ui_icon_video");
+    if (!icon->GetComponent<eng::Image>()->sprite)
+        icon->GetComponent<eng::Image>()->color = eng::Color::Hex(0x4a5a88);
+    label(screen, "txt" + prefix, title, {0, -70}, 44);
+    label(screen, "txt" + prefix + "Line", line, {0, -140}, 26, eng::Color::Hex(0xb8c2dc));
+    eng::Node* sponsor =
+        panel(parent, prefix + "Sponsor", {650, 150}, {0, -300}, eng::Color::Hex(0x1c1c28), false);
+    panel(sponsor, prefix + "SponsorIcon", {100, 100}, {-255, 0}, eng::Color::White(), false, "ui_icon_gift");
+    label(sponsor, "txt" + prefix + "Sponsor", "桌面版广告 · 仅作演示", {40, 22}, 30, eng::Color::White(),
+          480)
+        ->alignment = eng::TextAnchor::MiddleLeft;
+    label(sponsor, "txt" + prefix + "SponsorLine", "广告", {40, -30}, 22, eng::Color::Hex(0x8a8aa0), 480)
+        ->alignment = eng::TextAnchor::MiddleLeft;
 }
 
 }  // namespace
@@ -62,50 +107,83 @@ DesktopHostOverlay* DesktopHostOverlay::Create(eng::Node* parent, DesktopHost* h
 void DesktopHostOverlay::build() {
     eng::Node* root = node();
     DesktopHost* host = _host;
+    const eng::Color dim = eng::Color::Hex(0x000000, 0.6f);
+    const eng::Color ink = eng::Color::Hex(0x1a1a1a);
+    const eng::Color grayInk = eng::Color::Hex(0x888888);
 
-    _feed = panel(root, "HostFeed", {kW, 120}, {0, -kH / 2 + 60}, eng::Color::Hex(0x3a3a48, 0.92f), false);
-    label(_feed, "txtHostFeed", "信息流广告 · 桌面版", {0, 0}, 28);
+    // A native banner along the bottom edge; the game stays playable above it.
+    _feed = panel(root, "HostFeed", {kW, 140}, {0, -kH / 2 + 70}, eng::Color::Hex(0xfafafa), false);
+    _feed->SetActive(false);
+    panel(_feed, "HostFeedLine", {kW, 2}, {0, 69}, eng::Color::Hex(0xdddddd), false);
+    panel(_feed, "HostFeedIcon", {96, 96}, {-300, 0}, eng::Color::White(), false, "ui_icon_gift");
+    label(_feed, "txtHostFeed", "信息流广告 · 桌面版", {30, 18}, 30, ink, 480)->alignment =
+        eng::TextAnchor::MiddleLeft;
+    label(_feed, "txtHostFeedLine", "轻松一刻，精品小游戏", {30, -26}, 22, grayInk, 480)->alignment =
+        eng::TextAnchor::MiddleLeft;
+    panel(_feed, "HostFeedTag", {64, 32}, {320, 40}, eng::Color::Hex(0xdddddd), false);
+    label(_feed->FindDeep("HostFeedTag"), "txtHostFeedTag", "广告", {0, 0}, 20, grayInk, 64);
 
-    _interaction = panel(root, "HostInteraction", {kW, kH}, {0, 0}, eng::Color::Hex(0x000000, 0.6f));
-    eng::Node* box = panel(_interaction, "HostInteractionBox", {600, 480}, {0, 0}, eng::Color::Hex(0x40406a));
-    box->SetActive(true);
-    label(box, "txtHostInteraction", "插屏广告", {0, 80}, 40);
-    button(box, "btnHostInteractionClose", "关闭", {0, -150}, [host] { host->AnswerInteraction(); });
+    _interaction = window(root, "HostInteraction", dim);
+    eng::Node* box = panel(_interaction, "HostInteractionBox", {600, 640}, {0, 0}, eng::Color::Hex(0x24304f));
+    eng::Node* icon =
+        panel(box, "HostInteractionIcon", {150, 150}, {0, 110}, eng::Color::White(), false, "ui_icon_video");
+    if (!icon->GetComponent<eng::Image>()->sprite)
+        icon->GetComponent<eng::Image>()->color = eng::Color::Hex(0x4a5a88);
+    label(box, "txtHostInteraction", "插屏广告", {0, -20}, 44);
+    label(box, "txtHostInteractionLine", "桌面版广告 · 仅作演示", {0, -80}, 26, eng::Color::Hex(0xb8c2dc));
+    pill(box, "HostInteractionTag", "广告", {-200, 275}, nullptr, 120);
+    button(box, "btnHostInteractionClose", "", {255, 275}, [host] { host->AnswerInteraction(); },
+           "ui_btn_close", {64, 64});
 
-    _fullScreen = panel(root, "HostFullScreen", {kW, kH}, {0, 0}, eng::Color::Hex(0x1d2a44));
-    label(_fullScreen, "txtHostFullScreen", "全屏广告", {0, 200}, 44);
-    button(_fullScreen, "btnHostFullScreenSkip", "跳过", {250, 600},
-           [host] { host->AnswerFullScreen("true"); });
-    button(_fullScreen, "btnHostFullScreenClose", "关闭", {0, -400},
+    _fullScreen = window(root, "HostFullScreen", eng::Color::Hex(0x0e0e16));
+    advertScreen(_fullScreen, "HostFullScreen", "全屏广告", "桌面版 · 可随时跳过");
+    pill(_fullScreen, "HostFullScreenTag", "广告", {-265, 610});
+    pill(_fullScreen, "btnHostFullScreenSkip", "跳过", {265, 610},
+         [host] { host->AnswerFullScreen("true"); });
+    button(_fullScreen, "btnHostFullScreenClose", "关闭", {0, -520},
            [host] { host->AnswerFullScreen("false"); });
 
-    _video = panel(root, "HostVideo", {kW, kH}, {0, 0}, eng::Color::Hex(0x101018));
-    label(_video, "txtHostVideo", "激励视频广告", {0, 200}, 44);
-    _videoTime = label(_video, "txtHostVideoTime", "", {0, 80}, 32);
-    button(_video, "btnHostVideoClose", "关闭", {250, 600}, [host] { host->CloseVideo(); });
+    _video = window(root, "HostVideo", eng::Color::Hex(0x0e0e16));
+    advertScreen(_video, "HostVideo", "激励视频广告", "看完视频即可领取奖励");
+    eng::Node* timePill = pill(_video, "HostVideoTimer", "", {-230, 610}, nullptr, 240);
+    _videoTime = timePill->FindDeep("Text");
+    _videoTime->name = "txtHostVideoTime";
+    pill(_video, "btnHostVideoClose", "关闭", {265, 610}, [host] { host->CloseVideo(); });
+    panel(_video, "HostVideoBar", {kW, 10}, {0, 120 - 235}, eng::Color::Hex(0x3a3a4a), false);
+    _videoBar = panel(_video, "HostVideoBarFill", {kW, 10}, {0, 120 - 235}, eng::Color::Hex(0x4cc16b), false);
 
-    _recommend = panel(root, "HostRecommend", {kW, kH}, {0, 0}, eng::Color::Hex(0x223344));
-    label(_recommend, "txtHostRecommend", "精品推荐", {0, 520}, 44);
+    _recommend = window(root, "HostRecommend", dim);
+    eng::Node* list = panel(_recommend, "HostRecommendBox", {640, 900}, {0, 0}, eng::Color::Hex(0xf4f5f7));
+    panel(list, "HostRecommendHead", {640, 110}, {0, 395}, eng::Color::Hex(0x2f8f4e), false);
+    label(list, "txtHostRecommend", "精品推荐", {0, 395}, 40);
     const auto& games = host->config().recommendations;
     for (size_t i = 0; i < games.size(); ++i) {
-        eng::Node* row = panel(_recommend, "HostRecommendItem", {600, 100}, {0, 380 - 130.0f * i},
-                               eng::Color::Hex(0x35506b), false);
-        row->SetActive(true);
-        label(row, "txtHostRecommendName", games[i], {0, 0}, 32);
+        eng::Node* row =
+            panel(list, "HostRecommendItem", {580, 130}, {0, 250 - 150.0f * i}, eng::Color::White(), false);
+        panel(row, "HostRecommendIcon", {96, 96}, {-220, 0}, eng::Color::White(), false, "ui_icon_star");
+        label(row, "txtHostRecommendName", games[i], {0, 0}, 32, ink, 300)->alignment =
+            eng::TextAnchor::MiddleLeft;
+        panel(row, "HostRecommendPlay", {120, 56}, {210, 0}, eng::Color::White(), false, "ui_btn_green");
+        label(row->FindDeep("HostRecommendPlay"), "txtHostRecommendPlay", "试玩", {0, 0}, 24,
+              eng::Color::White(), 120);
     }
-    button(_recommend, "btnHostRecommendClose", "关闭", {0, -520}, [host] { host->CloseRecommendation(); });
+    button(
+        list, "btnHostRecommendClose", "关闭", {0, -370}, [host] { host->CloseRecommendation(); },
+        "ui_btn_gray");
 
-    _wlogin = panel(root, "HostWLogin", {kW, kH}, {0, 0}, eng::Color::Hex(0x000000, 0.6f));
-    eng::Node* prompt = panel(_wlogin, "HostWLoginBox", {620, 520}, {0, 0}, eng::Color::Hex(0xf2f2f2));
-    prompt->SetActive(true);
-    label(prompt, "txtHostWLogin", "微信登录", {0, 170}, 40)->GetComponent<eng::Text>()->color =
-        eng::Color::Black();
-    label(prompt, "txtHostWLoginAsk", "拼图 申请获得你的公开信息（昵称、头像）", {0, 60}, 26, 560)
-        ->GetComponent<eng::Text>()
-        ->color = eng::Color::Black();
+    // WeChat asks from a sheet that rises from the bottom of the screen.
+    _wlogin = window(root, "HostWLogin", dim);
+    eng::Node* sheet = panel(_wlogin, "HostWLoginBox", {kW, 560}, {0, -kH / 2 + 280}, eng::Color::White());
+    panel(sheet, "HostWLoginMark", {88, 88}, {0, 180}, eng::Color::Hex(0x2dc100), false);
+    label(sheet->FindDeep("HostWLoginMark"), "txtHostWLoginMark", "微", {0, 0}, 40, eng::Color::White(), 88);
+    label(sheet, "txtHostWLogin", "微信登录", {0, 90}, 36, ink);
+    label(sheet, "txtHostWLoginAsk", "拼图 申请获得你的公开信息（昵称、头像）", {0, 20}, 26, grayInk, 640);
     std::string code = host->config().wechatCode;
-    button(prompt, "btnHostWLoginAllow", "同意", {-140, -160}, [host, code] { host->AnswerWLogin(code); });
-    button(prompt, "btnHostWLoginDeny", "拒绝", {140, -160}, [host] { host->AnswerWLogin(""); });
+    button(sheet, "btnHostWLoginAllow", "允许", {0, -90}, [host, code] { host->AnswerWLogin(code); },
+           "ui_btn_green", {560, 88});
+    button(
+        sheet, "btnHostWLoginDeny", "拒绝", {0, -195}, [host] { host->AnswerWLogin(""); }, "ui_btn_gray",
+        {560, 88}, ink);
 }
 
 void DesktopHostOverlay::Sync() {
@@ -121,11 +199,17 @@ void DesktopHostOverlay::Sync() {
 void DesktopHostOverlay::Update(float) {
     // Views opened after us would cover the host's windows; the host is always in front.
     if (node()->parent() && node()->parent()->children().back().get() != node()) node()->SetAsLastSibling();
+    _host->Update();
     if (_host->videoPending()) {
         float left = _host->videoSecondsLeft();
         _videoTime->GetComponent<eng::Text>()->text =
-            left > 0 ? "还剩 " + std::to_string(static_cast<int>(std::ceil(left))) + " 秒"
-                     : "奖励已到账，可以关闭";
+            left > 0 ? std::to_string(static_cast<int>(std::ceil(left - 1e-3f))) + " 秒后可领奖励"
+                     : "奖励已到账";
+        // The bar grows from the left edge as the video plays.
+        float total = _host->config().videoSeconds;
+        float played = total > 0 ? std::clamp(1 - left / total, 0.0f, 1.0f) : 1;
+        _videoBar->size.x = kW * played;
+        _videoBar->localPosition.x = -kW / 2 + kW * played / 2;
     }
 }
 

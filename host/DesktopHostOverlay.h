@@ -27,6 +27,7 @@ class DesktopHostOverlay : public eng::Behaviour {
     DesktopHost* _host;
     eng::Node* _video = nullptr;
     eng::Node* _videoTime = nullptr;
+    eng::Node* _videoBar = nullptr;
     eng::Node* _fullScreen = nullptr;
     eng::Node* _interaction = nullptr;
     eng::Node* _feed = nullptr;

@@ -38,6 +38,9 @@ int RunGame(const eng::AppOptions& options) {
     bridge->keepOnLoad = true;
     bridge->AddComponent<SDKManager>();
     eng::Script::SetHostHandler([&desktopHost](const std::vector<std::string>& args, std::string& err) {
+        // "host request …" plays a screen asking the host; every other line is the host's answer.
+        SDKManager* sdk = SDKManager::Instance();
+        if (sdk && !args.empty() && args[0] == "request") return sdk->HandleScriptRequest(args, err);
         return desktopHost.HandleScriptCommand(args, err);
     });
     // Tables and texts first: everything after reads them.

@@ -7,6 +7,7 @@
 #include "engine/Format.h"
 #include "engine/Http.h"
 #include "engine/Random.h"
+#include "engine/SkeletonAnimation.h"
 
 namespace fs = std::filesystem;
 
@@ -149,6 +150,20 @@ std::string Utils::Rmb(float rmb) {
 eng::Routine Utils::DelayInvoke(std::function<void()> action, float seconds) {
     co_await eng::WaitSeconds{seconds};
     if (action) action();
+}
+
+void Utils::SetLayer(eng::Node* trans, int layer) {
+    if (!trans) return;
+    trans->Traverse([layer](eng::Node* n) {
+        if (auto* r = n->GetComponent<RenderLayer>())
+            r->layer = layer;
+        else
+            n->AddComponent<RenderLayer>(layer);
+    });
+}
+
+void Utils::PlayAnimation(eng::SkeletonAnimation* widget, const std::string& name, bool isLoop) {
+    if (widget) widget->SetAnimation(0, name, isLoop);
 }
 
 std::string Utils::HttpGet(const std::string& url) {

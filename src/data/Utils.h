@@ -10,6 +10,20 @@
 #include "engine/Node.h"
 #include "engine/Routine.h"
 
+namespace eng {
+class SkeletonAnimation;
+}
+
+// The render layer of a node as Utils::SetLayer left it; the display draws every layer alike,
+// so it only matters to code that asks for it.
+struct RenderLayer : eng::Component {
+    int layer = 0;
+    explicit RenderLayer(int l = 0) : layer(l) {}
+    void DumpProps(nlohmann::json& props) const override { props["layer"] = layer; }
+    std::unique_ptr<eng::Component> Clone() const override { return std::make_unique<RenderLayer>(layer); }
+    const char* TypeName() const override { return "RenderLayer"; }
+};
+
 class Utils {
   public:
     // 1234 -> "1.23K", 2.5e16 -> "25aa"; below 1000, negative or from 1e39 on: plain "G3".
@@ -40,6 +54,10 @@ class Utils {
     static std::string Rmb(float rmb);
     // A routine that waits seconds of game time, then calls action; the caller starts it.
     static eng::Routine DelayInvoke(std::function<void()> action, float seconds);
+    // Sets the render layer of trans and of every node below it, hidden ones included.
+    static void SetLayer(eng::Node* trans, int layer);
+    // Plays the animation name on track 0 of a skeletal-animation widget.
+    static void PlayAnimation(eng::SkeletonAnimation* widget, const std::string& name, bool isLoop);
     // Blocking GET with a 20-second time-out; the body as text ("" on failure).
     static std::string HttpGet(const std::string& url);
 

@@ -68,6 +68,84 @@ void Canvas::Copy(Texture& t, int sx, int sy, int sw, int sh, PixelRect dst, Col
         SDL_RenderCopyExF(_renderer, tex, &src, &d, angle, nullptr, static_cast<SDL_RendererFlip>(flip));
 }
 
+namespace {
+
+// The nine parts of a sliced sprite: source rects in texture pixels and where they go in a
+// destination of w x h pixels. Corners keep their size (one sprite pixel = one design unit, times
+// the pixel scale) unless the destination is too small for them; edges and centre stretch.
+struct Slices {
+    SDL_Rect src[9];
+    SDL_Rect dst[9];
+};
+
+Slices NineSlices(const Sprite& s, int sx, int sy, int sw, int sh, int w, int h, float px) {
+    float bl = s.border.left, br = s.border.right, bt = s.border.top, bb = s.border.bottom;
+    float fx = std::min(1.f, w / std::max(1.f, (bl + br) * px));
+    float fy = std::min(1.f, h / std::max(1.f, (bt + bb) * px));
+    int dl = static_cast<int>(std::lround(bl * px * fx)), dr = static_cast<int>(std::lround(br * px * fx));
+    int dt = static_cast<int>(std::lround(bt * px * fy)), db = static_cast<int>(std::lround(bb * px * fy));
+    int il = static_cast<int>(bl), ir = static_cast<int>(br), it = static_cast<int>(bt),
+        ib = static_cast<int>(bb);
+    int srcX[3] = {sx, sx + il, sx + sw - ir}, srcW[3] = {il, sw - il - ir, ir};
+    int srcY[3] = {sy, sy + it, sy + sh - ib}, srcH[3] = {it, sh - it - ib, ib};
+    int dstX[3] = {0, dl, w - dr}, dstW[3] = {dl, w - dl - dr, dr};
+    int dstY[3] = {0, dt, h - db}, dstH[3] = {dt, h - dt - db, db};
+    Slices out;
+    for (int row = 0; row < 3; ++row)
+        for (int col = 0; col < 3; ++col) {
+            out.src[row * 3 + col] = {srcX[col], srcY[row], srcW[col], srcH[row]};
+            out.dst[row * 3 + col] = {dstX[col], dstY[row], dstW[col], dstH[row]};
+        }
+    return out;
+}
+
+// The sprite sliced into a picture of its own at w x h: the parts copied, not blended, so the
+// picture keeps the sprite's see-through pixels.
+TexturePtr Compose(const Sprite& s, const Slices& sl, int w, int h) {
+    SDL_Surface* src = s.texture->surface();
+    SDL_Surface* out = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
+    if (!src || !out) {
+        if (out) SDL_FreeSurface(out);
+        return nullptr;
+    }
+    SDL_BlendMode mode;
+    SDL_GetSurfaceBlendMode(src, &mode);
+    SDL_SetSurfaceBlendMode(src, SDL_BLENDMODE_NONE);
+    for (int i = 0; i < 9; ++i) {
+        if (sl.src[i].w <= 0 || sl.src[i].h <= 0 || sl.dst[i].w <= 0 || sl.dst[i].h <= 0) continue;
+        SDL_Rect srcRect = sl.src[i], dstRect = sl.dst[i];
+        SDL_BlitScaled(src, &srcRect, out, &dstRect);
+    }
+    SDL_SetSurfaceBlendMode(src, mode);
+    return std::make_shared<Texture>(out, s.name);
+}
+
+// The composed picture for this size once the size has come back, null until then. A size seen
+// only once (a panel whose size is tweened) is drawn in parts and soon forgotten.
+TexturePtr ComposedFor(const Sprite& s, const Slices& sl, int w, int h) {
+    constexpr size_t kSizesKept = 8;
+    static uint64_t clock = 0;
+    ++clock;
+    auto& cache = s.composed;
+    auto it = std::find_if(cache.begin(), cache.end(),
+                           [&](const Sprite::Composed& c) { return c.w == w && c.h == h; });
+    if (it == cache.end()) {
+        if (cache.size() >= kSizesKept)
+            cache.erase(std::min_element(cache.begin(), cache.end(),
+                                         [](const auto& a, const auto& b) { return a.lastUse < b.lastUse; }));
+        cache.push_back({w, h, 1, clock, 0, nullptr});
+        return nullptr;
+    }
+    it->lastUse = clock;
+    if (it->texture && it->version == s.texture->version()) return it->texture;
+    if (++it->uses < 2) return nullptr;
+    it->texture = Compose(s, sl, w, h);
+    it->version = s.texture->version();
+    return it->texture;
+}
+
+}  // namespace
+
 void Canvas::DrawSprite(const Sprite& s, Rect world, Color c, bool gray, bool flipX, bool flipY) {
     if (!s.texture) return;
     int sx, sy, sw, sh;
@@ -77,22 +155,17 @@ void Canvas::DrawSprite(const Sprite& s, Rect world, Color c, bool gray, bool fl
         Copy(*s.texture, sx, sy, sw, sh, d, c, gray, 0, flipX, flipY);
         return;
     }
-    // Nine slices: corners keep their size (one sprite pixel = one design unit), edges stretch.
-    float bl = s.border.left, br = s.border.right, bt = s.border.top, bb = s.border.bottom;
-    float px = _scale;
-    float fx = std::min(1.f, d.w / std::max(1.f, (bl + br) * px));
-    float fy = std::min(1.f, d.h / std::max(1.f, (bt + bb) * px));
-    float dl = bl * px * fx, dr = br * px * fx, dt = bt * px * fy, db = bb * px * fy;
-    int il = static_cast<int>(bl), ir = static_cast<int>(br), it = static_cast<int>(bt),
-        ib = static_cast<int>(bb);
-    int srcX[3] = {sx, sx + il, sx + sw - ir}, srcW[3] = {il, sw - il - ir, ir};
-    int srcY[3] = {sy, sy + it, sy + sh - ib}, srcH[3] = {it, sh - it - ib, ib};
-    float dstX[3] = {d.x, d.x + dl, d.x + d.w - dr}, dstW[3] = {dl, d.w - dl - dr, dr};
-    float dstY[3] = {d.y, d.y + dt, d.y + d.h - db}, dstH[3] = {dt, d.h - dt - db, db};
-    for (int row = 0; row < 3; ++row)
-        for (int col = 0; col < 3; ++col)
-            Copy(*s.texture, srcX[col], srcY[row], srcW[col], srcH[row],
-                 {dstX[col], dstY[row], dstW[col], dstH[row]}, c, gray, 0, false, false);
+    int w = static_cast<int>(std::lround(d.w)), h = static_cast<int>(std::lround(d.h));
+    if (w <= 0 || h <= 0) return;
+    Slices sl = NineSlices(s, sx, sy, sw, sh, w, h, _scale);
+    if (TexturePtr whole = ComposedFor(s, sl, w, h)) {
+        Copy(*whole, 0, 0, w, h, {d.x, d.y, float(w), float(h)}, c, gray, 0, false, false);
+        return;
+    }
+    for (int i = 0; i < 9; ++i)
+        Copy(*s.texture, sl.src[i].x, sl.src[i].y, sl.src[i].w, sl.src[i].h,
+             {d.x + sl.dst[i].x, d.y + sl.dst[i].y, float(sl.dst[i].w), float(sl.dst[i].h)}, c, gray, 0,
+             false, false);
 }
 
 void Canvas::DrawSpritePart(const Sprite& s, float u0, float v0, float u1, float v1, Rect world, Color c,

@@ -188,6 +188,21 @@ std::string CustomText(const FormatArg& v, std::string_view spec) {
            std::string(spec.substr(last + 1));
 }
 
+// The widest padding and the most digits a format item may ask for. Texts come from downloaded
+// string tables: "{0,99999999999}" or "{0:F999999999}" would otherwise fill memory or hang.
+constexpr int kMaxAlignment = 999999;
+constexpr int kMaxPrecision = 99;
+
+// The alignment of a format item ("-3", " 4 "): a whole number within kMaxAlignment.
+bool ParseAlignment(std::string_view text, int& align) {
+    size_t b = text.find_first_not_of(' ');
+    if (b == std::string_view::npos) return false;
+    text = text.substr(b, text.find_last_not_of(' ') - b + 1);
+    auto [p, ec] = std::from_chars(text.data(), text.data() + text.size(), align);
+    return ec == std::errc() && p == text.data() + text.size() && align >= -kMaxAlignment &&
+           align <= kMaxAlignment;
+}
+
 }  // namespace
 
 std::string ToText(int64_t v) {
@@ -219,7 +234,12 @@ std::string FormatValue(const FormatArg& value, std::string_view spec) {
     bool standard = std::string_view("GgFfDdNn").find(kind) != std::string_view::npos &&
                     spec.substr(1).find_first_not_of("0123456789") == std::string_view::npos;
     if (standard) {
-        int n = spec.size() > 1 ? std::atoi(std::string(spec.substr(1)).c_str()) : -1;
+        int n = -1;
+        if (spec.size() > 1) {
+            // A precision past kMaxPrecision (or past int) would build a string of that many digits.
+            auto [p, ec] = std::from_chars(spec.data() + 1, spec.data() + spec.size(), n);
+            if (ec != std::errc() || n > kMaxPrecision) n = kMaxPrecision;
+        }
         switch (kind) {
             case 'G':
             case 'g': {
@@ -263,12 +283,16 @@ std::string FormatArgs(std::string_view format, const std::vector<FormatArg>& ar
                 colon == std::string_view::npos ? std::string_view{} : item.substr(colon + 1);
             size_t comma = head.find(',');
             std::string_view idxText = head.substr(0, comma);
-            int align =
-                comma == std::string_view::npos ? 0 : std::atoi(std::string(head.substr(comma + 1)).c_str());
+            int align = 0;
+            bool alignOk = comma == std::string_view::npos || ParseAlignment(head.substr(comma + 1), align);
             int idx = -1;
             auto [p, ec] = std::from_chars(idxText.data(), idxText.data() + idxText.size(), idx);
-            if (ec != std::errc() || p != idxText.data() + idxText.size() || idx < 0 ||
-                idx >= static_cast<int>(args.size())) {
+            if (!alignOk) {
+                Log::Error("format: bad alignment in {" + std::string(item) + "} in \"" +
+                           std::string(format) + "\"");
+                out += format.substr(i, close - i + 1);
+            } else if (ec != std::errc() || p != idxText.data() + idxText.size() || idx < 0 ||
+                       idx >= static_cast<int>(args.size())) {
                 Log::Error("format: no argument for {" + std::string(item) + "} in \"" + std::string(format) +
                            "\"");
                 out += format.substr(i, close - i + 1);

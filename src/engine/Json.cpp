@@ -5,7 +5,13 @@ namespace eng::json {
 void WriteString(std::string& out, std::string_view s) {
     static const char* kHex = "0123456789abcdef";
     out += '"';
-    for (unsigned char c : s) {
+    // Plain characters are copied a run at a time; only the few that need escaping stop the run.
+    size_t runStart = 0;
+    for (size_t i = 0; i < s.size(); ++i) {
+        auto c = static_cast<unsigned char>(s[i]);
+        if (c >= 0x20 && c != '"' && c != '\\') continue;
+        out.append(s.data() + runStart, i - runStart);
+        runStart = i + 1;
         switch (c) {
             case '"':
                 out += "\\\"";
@@ -29,15 +35,12 @@ void WriteString(std::string& out, std::string_view s) {
                 out += "\\f";
                 break;
             default:
-                if (c < 0x20) {
-                    out += "\\u00";
-                    out += kHex[c >> 4];
-                    out += kHex[c & 15];
-                } else {
-                    out += static_cast<char>(c);
-                }
+                out += "\\u00";
+                out += kHex[c >> 4];
+                out += kHex[c & 15];
         }
     }
+    out.append(s.data() + runStart, s.size() - runStart);
     out += '"';
 }
 

@@ -37,6 +37,22 @@ const SpritePtr& WhiteSprite() {
     static SpritePtr s = Sprite::FromTexture(Texture::Create(4, 4, Color::White(), "white"), "white");
     return s;
 }
+
+// A white disc with a soft edge, for round slots drawn without art.
+const SpritePtr& WhiteDisc() {
+    static SpritePtr s = [] {
+        constexpr int kSize = 64;
+        auto t = Texture::Create(kSize, kSize, Color::White(), "disc");
+        for (int y = 0; y < kSize; ++y)
+            for (int x = 0; x < kSize; ++x) {
+                float d = std::hypot(x + 0.5f - kSize / 2.f, y + 0.5f - kSize / 2.f);
+                auto a = static_cast<uint32_t>(std::clamp(kSize / 2.f - d, 0.f, 1.f) * 255.f);
+                t->SetPixel(x, y, 0xffffff00u | a);
+            }
+        return Sprite::FromTexture(t, "disc");
+    }();
+    return s;
+}
 }  // namespace
 
 SkeletonAnimation::SkeletonAnimation() {
@@ -186,7 +202,8 @@ void SkeletonAnimation::Draw(Canvas& canvas) const {
         float angle = flip ? -b.rotation : b.rotation;
         const SpritePtr& sprite = !slot.sprite.empty() && Resources::HasAtlasSprite(slot.sprite)
                                       ? Resources::AtlasSprite(slot.sprite)
-                                      : WhiteSprite();
+                                  : slot.disc ? WhiteDisc()
+                                              : WhiteSprite();
         Color col{slot.color.r * tint.r, slot.color.g * tint.g, slot.color.b * tint.b, slot.color.a * tint.a};
         canvas.DrawSpriteRotated(*sprite, {centre, size}, angle, col, gray, flip);
     }

@@ -75,6 +75,7 @@ SkeletonDataPtr SkeletonData::Parse(std::string_view text, std::string name) {
                 slot.offset = Pair(s, "offset", {});
                 slot.color = ParseColor(s.value("color", nlohmann::json()), Color::White());
                 slot.sprite = s.value("sprite", std::string());
+                slot.disc = s.value("shape", std::string()) == "disc";
                 d->slots.push_back(std::move(slot));
             }
         if (j.contains("animations"))

@@ -3,7 +3,8 @@
 //   {"bones":[{"name":"root"},{"name":"legL","parent":"root","x":0,"y":-20,"rotation":0,
 //              "scaleX":1,"scaleY":1}, ...],
 //    "slots":[{"name":"legL","bone":"legL","size":[12,40],"offset":[0,-20],"color":"#5a3a20",
-//              "sprite":"icon_head_1"}, ...],            (drawn in this order; sprite optional)
+//              "sprite":"icon_head_1"}, ...],            (drawn in this order; sprite optional;
+//                                                       "shape":"disc" fills a round slot without one)
 //    "animations":{"walk":{"duration":1.0,"bones":{"legL":{
 //        "rotate":[[0,25],[0.5,-25],[1,25]],              (time, degrees added to the setup pose)
 //        "translate":[[0,0,0],[0.25,0,4]],                 (time, x, y added)
@@ -38,6 +39,7 @@ struct SkeletonSlot {
     Vec2 offset;
     Color color = Color::White();
     std::string sprite;
+    bool disc = false;
 };
 
 struct BoneTimeline {

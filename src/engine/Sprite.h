@@ -2,6 +2,7 @@
 // A rectangle of a texture with a pivot, and optional nine-slice borders.
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/Math.h"
 #include "engine/Texture.h"
@@ -34,6 +35,17 @@ class Sprite {
     // The same rectangle from the texture's top-left corner (y down), as renderers want it.
     void SourceTopLeft(int& sx, int& sy, int& sw, int& sh) const;
     bool placeholder() const { return !texture || texture->placeholder(); }
+
+    // Drawing's own: this sprite nine-sliced at the pixel sizes it is drawn at again and again (the
+    // software renderer copies one picture far faster than nine stretched, blended parts).
+    struct Composed {
+        int w = 0, h = 0;
+        int uses = 0;
+        uint64_t lastUse = 0;
+        uint64_t version = 0;
+        std::shared_ptr<Texture> texture;
+    };
+    mutable std::vector<Composed> composed;
 };
 using SpritePtr = std::shared_ptr<Sprite>;
 

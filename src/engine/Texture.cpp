@@ -83,6 +83,7 @@ void Texture::SetPixel(int x, int y, uint32_t rgba) {
     p[2] = (rgba >> 8) & 255;
     p[3] = rgba & 255;
     _dirty = true;
+    ++_version;
 }
 
 void Texture::SetLiveRenderer(uint64_t generation) {

@@ -37,6 +37,8 @@ class Texture {
     // Pixel at (x, y) from the top-left, 0xRRGGBBAA.
     uint32_t PixelAt(int x, int y) const;
     void SetPixel(int x, int y, uint32_t rgba);
+    // Grows with every change of the pixels (drawings made from them compare it).
+    uint64_t version() const { return _version; }
     SDL_Surface* surface() const { return _surface; }
 
     // Renderer side: the uploaded texture, plain or greyscale, for the current renderer. A tint
@@ -57,6 +59,7 @@ class Texture {
     std::string _name;
     bool _placeholder = false;
     bool _dirty = false;
+    uint64_t _version = 0;
     bool _opaque = false;
     struct Upload_ {
         bool gray;

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <utility>
 
+#include "data/DataManager.h"
 #include "engine/App.h"
 #include "engine/DateTime.h"
 #include "engine/Format.h"
@@ -16,6 +17,8 @@
 #include "net/NetWork.h"
 #include "tables/Config.h"
 #include "tables/LocalizationManager.h"
+#include "ui/TipsView.h"
+#include "ui/UIManager.h"
 
 namespace {
 
@@ -24,27 +27,44 @@ constexpr const char* kInAuditKey = "InAudit38qmdvw";
 // ---- The few places this class reaches other managers. ----
 
 float adCooldownLeft() {
-    return 0;
+    DataManager* dm = DataManager::Instance();
+    return dm ? dm->ADCDTimes() : 0;
 }
 
 void resetAdCooldown() {
-    eng::Log::Error("SDKManager: no save store to start the advert cooldown in");
+    if (DataManager* dm = DataManager::Instance())
+        dm->ResetADCDTime();
+    else
+        eng::Log::Error("SDKManager: no save store to start the advert cooldown in");
 }
 
 void creditWatchedAdvert(const std::string& data, AdType type) {
-    eng::Log::Error("SDKManager: no player record to credit the advert to");
+    DataManager* dm = DataManager::Instance();
+    if (!dm || !dm->PlayerData()) {
+        eng::Log::Error("SDKManager: no player record to credit the advert to");
+        return;
+    }
+    dm->PlayerData()->AddAdCount(data, type);
 }
 
 std::string localizedText(const std::string& key) {
+    if (LocalizationManager* texts = LocalizationManager::Instance()) return texts->GetString(key);
+    eng::Log::Error("SDKManager: no texts loaded for " + key);
     return key;
 }
 
 std::string localizedFormat(const std::string& key, int value) {
+    if (LocalizationManager* texts = LocalizationManager::Instance())
+        return texts->GetStringFormat(key, value);
+    eng::Log::Error("SDKManager: no texts loaded for " + key);
     return key + " " + std::to_string(value);
 }
 
 void showTip(const std::string& text) {
-    eng::Log::Info("tip: " + text);
+    if (TipsView* tips = TipsView::Instance())
+        tips->Show(text);
+    else
+        eng::Log::Info("SDKManager: no tip view on screen; not shown: " + text);
 }
 
 void showTipByKey(const std::string& key) {
@@ -52,11 +72,14 @@ void showTipByKey(const std::string& key) {
 }
 
 float feedAdDelaySeconds() {
-    return 1.2f;
+    return Config::Get<float>("FeedAdDelaySeconds", 1.2f);
 }
 
 void openGameQuitView() {
-    eng::Log::Error("SDKManager: no view manager to open ui_gamequit");
+    if (UIManager* ui = UIManager::Instance())
+        ui->ShowUI("ui_gamequit");
+    else
+        eng::Log::Error("SDKManager: no view manager to open ui_gamequit");
 }
 
 // A file name for the photo folder: no folder part, nothing that climbs out of it.
@@ -338,4 +361,39 @@ void SDKManager::HandleHostMessage(const std::string& method, const std::string&
         GameQuit();
     else
         eng::Log::Error("SDKManager: the host called an unknown method \"" + method + "\"");
+}
+
+bool SDKManager::HandleScriptRequest(const std::vector<std::string>& args, std::string& error) {
+    std::string what = args.size() > 1 ? args[1] : "";
+    if (what == "video") {
+        int type = args.size() > 2 ? std::atoi(args[2].c_str()) : 0;
+        if (args.size() != 3 || type < 1 || type > 4) {
+            error = "host request video: the advert kind 1 to 4";
+            return false;
+        }
+        PlayVideoAd(static_cast<AdType>(type), [type] {
+            eng::Log::Info("script: the rewarded video of kind " + std::to_string(type) + " paid out");
+        });
+    } else if (what == "fullscreen") {
+        PlayFullScreenAd([](bool skip) {
+            eng::Log::Info(std::string("script: the full-screen advert closed, skip ") +
+                           (skip ? "true" : "false"));
+        });
+    } else if (what == "interaction") {
+        PlayInteractionAd([] { eng::Log::Info("script: the interstitial advert closed"); });
+    } else if (what == "feed") {
+        PlayFeedAd();
+    } else if (what == "closefeed") {
+        CloseFeedAd();
+    } else if (what == "recommend") {
+        ShowRecommendationList();
+    } else if (what == "wlogin") {
+        WLogin([](const std::string& code) {
+            eng::Log::Info("script: the WeChat login answered \"" + code + "\"");
+        });
+    } else {
+        error = "host request: video KIND, fullscreen, interaction, feed, closefeed, recommend or wlogin";
+        return false;
+    }
+    return true;
 }

@@ -6,6 +6,7 @@
 // flag.
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "engine/Singleton.h"
 #include "host/HostActivity.h"
@@ -73,6 +74,11 @@ class SDKManager : public eng::SingletonBehaviour<SDKManager> {
     void GameQuit();
     // Dispatches one host call by the bridge method's name; unknown names are logged and dropped.
     void HandleHostMessage(const std::string& method, const std::string& arg);
+
+    // A play script's `host request …` line (args from "request" on): asks the host as a screen of
+    // the game would, so scripts can drive the host before every such screen exists. The answers
+    // are logged. False and *error when the line names no request.
+    bool HandleScriptRequest(const std::vector<std::string>& args, std::string& error);
 
     bool isShowFeed = false;
 

@@ -3,6 +3,7 @@
 #include "engine/Button.h"
 #include "engine/Log.h"
 #include "net/SDKManager.h"
+#include "ui/AudioManager.h"
 
 namespace {
 void index(std::vector<UIBase*>& views, std::map<std::string, UIBase*>& into, const char* kind) {
@@ -22,6 +23,12 @@ void UIManager::Setup() {
     _showingUI.clear();
     index(AllUI, _uiDictionary, "views");
     index(TopUI, _topUiDic, "top dialogs");
+    Traverse(node(), [](eng::Node* n) {
+        if (auto* button = n->GetComponent<eng::Button>())
+            button->onClick.AddListener([] {
+                if (AudioManager* audio = AudioManager::Instance()) audio->Click();
+            });
+    });
     _inited = true;
 }
 

@@ -20,6 +20,7 @@
 #include "engine/Prefs.h"
 #include "engine/Random.h"
 #include "engine/Resources.h"
+#include "engine/SkeletonAnimation.h"
 #include "tables/LocalizationManager.h"
 
 namespace {
@@ -245,6 +246,38 @@ TEST(Routines, DelayedCallRunsOnceAfterItsTime) {
     for (int i = 0; i < 60; ++i) eng::App::Get().Step(0.02f);
     EXPECT_EQ(called, 1);
     EXPECT_EQ(host->RunningRoutines(), 0u);
+    eng::App::Reset();
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Nodes, LayerReachesHiddenNodesAndAnimationPlaysOnTrackZero) {
+    eng::App::Reset();
+    eng::Node* top = eng::App::Get().Root()->CreateChild("top");
+    eng::Node* hidden = top->CreateChild("hidden");
+    hidden->SetActive(false);
+    eng::Node* deep = hidden->CreateChild("deep");
+    eng::Node* outside = eng::App::Get().Root()->CreateChild("outside");
+    Utils::SetLayer(top, 5);
+    Utils::SetLayer(top, 7);  // set again: still one layer per node
+    for (eng::Node* n : {top, hidden, deep}) {
+        ASSERT_NE(n->GetComponent<RenderLayer>(), nullptr) << n->name;
+        EXPECT_EQ(n->GetComponent<RenderLayer>()->layer, 7) << n->name;
+        EXPECT_EQ(n->GetComponentsInChildren<RenderLayer>(true).size(), n == top      ? 3u
+                                                                        : n == hidden ? 2u
+                                                                                      : 1u);
+    }
+    EXPECT_EQ(outside->GetComponent<RenderLayer>(), nullptr);
+    Utils::SetLayer(nullptr, 1);
+
+    eng::Resources::SetRoot(PINTU_ASSETS);
+    auto* sk = top->AddComponent<eng::SkeletonAnimation>();
+    sk->SetData("xiaoren");
+    Utils::PlayAnimation(sk, "idle", true);
+    EXPECT_EQ(sk->CurrentAnimation(0), "idle");
+    Utils::PlayAnimation(nullptr, "idle", true);
     eng::App::Reset();
 }
 

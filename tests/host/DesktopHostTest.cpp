@@ -112,6 +112,17 @@ TEST_F(DesktopHostTest, RewardedVideoPaysOnlyWhenClosedAfterItsCountdown) {
     EXPECT_EQ(j["a_scenarioId"], 2);
     EXPECT_TRUE(AAdInfo::FromHostText(info).has_value());
     EXPECT_EQ(eng::ToJson(*AAdInfo::FromHostText(info)), info) << "read and written back unchanged";
+
+    // A script's "pay" watches to the end: the answer comes when the countdown is over.
+    desktop->Call("playVideoAd", {1});
+    std::string error;
+    ASSERT_TRUE(desktop->HandleScriptCommand({"video", "pay"}, error)) << error;
+    frames(170);
+    EXPECT_EQ(answers.size(), 2u);
+    frames(12);
+    ASSERT_EQ(answers.size(), 3u);
+    EXPECT_NE(answers[2], "PlayVideoCallBack|");
+    EXPECT_FALSE(desktop->videoPending());
 }
 
 TEST_F(DesktopHostTest, StatisticsCallsAreAppendedToTheEventsFile) {
@@ -187,8 +198,12 @@ TEST_F(DesktopHostTest, OverlayButtonsAnswerAsThePlayerDoes) {
     eng::App::Get().Root()->CreateChild("ui_lateView");
     frames(1);
     EXPECT_EQ(eng::App::Get().Root()->children().back()->name, "DesktopHost");
-    EXPECT_NE(eng::App::Get().Root()->FindDeep("txtHostVideoTime")->GetComponent<eng::Text>()->text.find("3"),
-              std::string::npos);
+    auto countdown = [] {
+        return eng::App::Get().Root()->FindDeep("txtHostVideoTime")->GetComponent<eng::Text>()->text;
+    };
+    EXPECT_EQ(countdown().substr(0, 2), "3 ");
+    frames(59);  // one second of frame steps, which do not add up to exactly one
+    EXPECT_EQ(countdown().substr(0, 2), "2 ");
     click("btnHostVideoClose");  // too early
     frames(1);
     EXPECT_EQ(paid, 0);
@@ -210,8 +225,11 @@ TEST_F(DesktopHostTest, OverlayButtonsAnswerAsThePlayerDoes) {
     EXPECT_EQ(skip, true);
 
     sdk->ShowRecommendationList();
-    EXPECT_EQ(eng::App::Get().Root()->FindDeep("HostRecommend")->GetComponentsInChildren<eng::Text>().size(),
-              desktop->config().recommendations.size() + 2);  // title, rows, close label
+    std::vector<std::string> listed;
+    for (eng::Text* t :
+         eng::App::Get().Root()->FindDeep("HostRecommend")->GetComponentsInChildren<eng::Text>())
+        if (t->node()->name == "txtHostRecommendName") listed.push_back(t->text);
+    EXPECT_EQ(listed, desktop->config().recommendations);
     click("btnHostRecommendClose");
     EXPECT_FALSE(desktop->recommendationShown());
 }

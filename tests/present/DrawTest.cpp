@@ -111,6 +111,49 @@ TEST_F(DrawTest, TintsAndFadesGiveTheSameColourOnEveryPath) {
     }
 }
 
+// A sliced sprite is drawn in nine parts at first and from a composed picture once its size comes
+// back; both must look the same, keep the corners unstretched and follow changes to the pixels.
+TEST_F(DrawTest, NineSlicedSpritesLookTheSameDrawnInPartsOrComposed) {
+    auto tex = Texture::Create(30, 30, Color::Hex(0x00ff00));  // green centre
+    for (int y = 0; y < 30; ++y)
+        for (int x = 0; x < 30; ++x)
+            if (x < 10 || x >= 20 || y < 10 || y >= 20) tex->SetPixel(x, y, 0x0000ffff);  // blue edges
+    tex->SetPixel(0, 0, 0xff000080);  // a see-through red corner pixel
+    auto sprite = Sprite::FromTexture(tex);
+    sprite->border = {10, 10, 10, 10};
+    Node* n = root()->CreateChild("panel");
+    n->SetWorldPosition(Input::DesignToWorld({375, 667}));
+    n->size = {300, 200};  // left edge at x 225, top at y 567
+    n->AddComponent<Image>()->sprite = sprite;
+    auto rgb = [](SDL_Surface* s, int x, int y) {
+        auto* p = static_cast<uint8_t*>(s->pixels) + y * s->pitch + x * 4;
+        return uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | p[2];
+    };
+    std::vector<uint32_t> first;
+    for (int frame = 0; frame < 4; ++frame) {
+        if (frame == 3) tex->SetPixel(15, 15, 0xffffffff);  // the centre's source pixel turns white
+        Display::Render();
+        SDL_Surface* s = Display::ReadPixels();
+        ASSERT_NE(s, nullptr);
+        std::vector<uint32_t> px = {rgb(s, 225, 567), rgb(s, 234, 576), rgb(s, 236, 667),
+                                    rgb(s, 375, 667), rgb(s, 514, 760), rgb(s, 375, 580)};
+        SDL_FreeSurface(s);
+        if (frame == 0) {
+            first = px;
+            for (int shift : {16, 8, 0})  // half red over the background: blended, not copied
+                EXPECT_NEAR(int(px[0] >> shift & 255), int(0xff7a70u >> shift & 255), 3) << std::hex << px[0];
+            EXPECT_EQ(px[1], 0x0000ffu) << "corner";
+            EXPECT_EQ(px[2], 0x00ff00u) << "just inside the left border: the corner was not stretched";
+            EXPECT_EQ(px[3], 0x00ff00u);
+            EXPECT_EQ(px[4], 0x0000ffu);
+        } else if (frame < 3) {
+            EXPECT_EQ(px, first) << "frame " << frame;
+        } else {
+            EXPECT_EQ(px[3], 0xffffffu) << "the changed pixel shows";
+        }
+    }
+}
+
 TEST_F(DrawTest, LongChineseLinesWrapAtTheWidth) {
     Node* n = root()->CreateChild("label");
     n->size = {200, 400};

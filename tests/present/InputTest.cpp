@@ -1,9 +1,12 @@
+#include <cmath>
 #include <string>
 #include <vector>
 
 #include "PresentFixture.h"
 #include "engine/Button.h"
 #include "engine/RectMask.h"
+#include "engine/ScrollRect.h"
+#include "engine/Slider.h"
 
 using namespace eng;
 
@@ -142,4 +145,54 @@ TEST_F(PresentTest, DesignAndCanvasCoordinates) {
     // A 1500 x 1334 window shows the canvas at scale 1 with 375 pixels of letterbox each side.
     EXPECT_EQ(Input::ScreenToDesign({375 + 10, 20}, 1, {375, 0}), Vec2(10, 20));
     EXPECT_EQ(Input::ScreenToDesign({100, 50}, 0.5f, {0, 0}), Vec2(200, 100));
+}
+
+// A list in a scroll view: dragging from a button inside scrolls the content (clamped at its
+// ends) and clicks nothing; a tap still clicks the button.
+TEST_F(PresentTest, ScrollContentTakesDragsFromButtonsInside) {
+    Node* view = box(root(), "view", {375, 667}, {400, 400});
+    view->AddComponent<RectMask>();
+    Node* content = view->CreateChild("content");
+    content->size = {400, 1000};
+    content->localPosition = {0, -300};  // top edge at the view's top
+    auto* scroll = view->AddComponent<ScrollRect>();
+    scroll->SetContent(content);
+    int clicks = 0;
+    Node* row = box(content, "row", {375, 520}, {380, 80});
+    row->AddComponent<Button>()->onClick.AddListener([&] { ++clicks; });
+
+    press({375, 520});
+    move({375, 450});
+    move({375, 400});  // 120 units up: the content follows
+    release({375, 400});
+    EXPECT_EQ(clicks, 0);
+    EXPECT_NEAR(content->localPosition.y, -180, 0.01f);
+    press({375, 600});
+    move({375, 300});
+    move({375, 100});
+    release({375, 100});
+    EXPECT_NEAR(content->localPosition.y, 300, 0.01f) << "the bottom edge stops at the view's bottom";
+    press({375, 700});
+    move({375, 1300});
+    release({375, 1300});
+    EXPECT_NEAR(content->localPosition.y, -300, 0.01f) << "and the top edge at its top";
+    tap(Input::WorldToDesign(row->WorldPosition()));
+    EXPECT_EQ(clicks, 1);
+}
+
+TEST_F(PresentTest, SliderValueSetsTheFillFromItsLeftEdge) {
+    Node* bar = box(root(), "bar", {375, 667}, {600, 36});
+    Node* fill = bar->CreateChild("fill");
+    fill->size = {600, 36};
+    auto* s = bar->AddComponent<Slider>();
+    s->SetFill(fill);
+    struct Case {
+        float value, shown;
+    };
+    for (Case c : {Case{0.25f, 0.25f}, Case{1.5f, 1}, Case{-1, 0}, Case{std::nanf(""), 0}, Case{1, 1}}) {
+        s->SetValue(c.value);
+        EXPECT_FLOAT_EQ(s->value(), c.shown) << c.value;
+        EXPECT_FLOAT_EQ(fill->size.x, 600 * c.shown);
+        EXPECT_FLOAT_EQ(fill->localPosition.x - fill->size.x / 2, -300) << "left edge stays";
+    }
 }

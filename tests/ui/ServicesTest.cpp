@@ -26,6 +26,7 @@
 #include "ui/AudioManager.h"
 #include "ui/HeadIcon.h"
 #include "ui/SkeletonPlay.h"
+#include "ui/UIManager.h"
 
 namespace {
 
@@ -163,6 +164,21 @@ TEST_F(Services, ThePoolGrowsOnlyWhileEveryPlayerIsBusy) {
     m->PlayAudio("nosuch", 1, false);
     EXPECT_EQ(m->players()[1]->clip, nullptr);
     EXPECT_EQ(m->mainAudio, nullptr);
+}
+
+TEST_F(Services, ButtonsUnderTheViewManagerPlayTheClick) {
+    AudioManager* audio = makeAudio();
+    eng::Node* mgr = root()->CreateChild("UIManager");
+    auto* ui = mgr->AddComponent<UIManager>();
+    eng::Node* view = mgr->CreateChild("ui_setting");
+    eng::Node* btn = view->CreateChild("btnMusic");
+    btn->AddComponent<eng::Image>();
+    btn->AddComponent<eng::Button>();
+    ui->AllUI.push_back(view->AddComponent<UIBase>());
+    ui->Setup();
+    ASSERT_TRUE(btn->GetComponent<eng::Button>()->Click());
+    ASSERT_EQ(playing(audio), 1);
+    EXPECT_EQ(audio->players()[0]->clip->name, "click");
 }
 
 TEST_F(Services, ADisabledButtonIsGreyAndUnclickable) {

@@ -16,9 +16,11 @@ void paintRidge(Image& img, float base, float amp, float width, Color col, uint3
         float t = top(x);
         Color c = mix(lighten(col, .2f), col, clamp01((y - t) / (S * .1f)));
         float tex = fbm(x / 20.f, y / 13.f, 3, seed + 5);
-        // Light from the left: slopes facing it are brighter, so every ridge shows its folds.
-        float slope = top(x + 3.f) - top(x - 3.f);
-        c = scale(c, .84f + .28f * tex + clamp01(slope * .05f) * .12f);
+        // Light from the left: slopes facing it are brighter near the crest, so every ridge shows
+        // its folds; deeper down the texture alone carries it (no vertical streaks).
+        float slope = (top(x + 10.f) - top(x - 10.f)) / 20.f;
+        float nearCrest = std::exp(-(y - t) / (S * .06f));
+        c = scale(c, .84f + .28f * tex + std::clamp(slope, -1.f, 1.f) * .1f * nearCrest);
         if (snow > 0.f && y < base - amp * (1.f - 2.f * snow) + (tex - .5f) * 24.f)
             c = mix(c, hex(0xfdfaff), .8f - .2f * clamp01(-slope * .05f));
         return c;
@@ -128,13 +130,21 @@ void paintRoundTree(Image& img, Rng& rng, float x, float base, float h, Color le
                 return scale(c, .85f + .3f * noise(px / 4.f, py / 4.f, s));
             });
     }
-    img.fill(
-        x - R, cy - R, x + R, cy + R,
-        [=](float px, float py) { return sdCircle(px, py, x, cy - R * .1f, R * .55f); },
-        [=](float px, float py) {
-            Color c = lighten(leaves, .12f);
-            return scale(c, .85f + .3f * noise(px / 4.f, py / 4.f, s + 1));
-        });
+    // Inner clumps, each lit on its upper left, so the crown reads as leaves and not a disc.
+    for (int i = 0; i < blobs; ++i) {
+        float bx = x + rng.range(-R * .45f, R * .45f), by = cy + rng.range(-R * .5f, R * .25f),
+              br = R * rng.range(.28f, .42f);
+        img.fill(
+            bx - br, by - br, bx + br, by + br,
+            [=](float px, float py) {
+                return sdCircle(px, py, bx, by, br) + (noise(px / 5.f, py / 5.f, s + 2) - .5f) * br * .4f;
+            },
+            [=](float px, float py) {
+                float l = clamp01(.55f + ((bx - px) * .6f + (by - py)) / (br * 2.4f));
+                Color c = mix(darken(leaves, .2f), lighten(leaves, .35f), l);
+                return scale(c, .85f + .3f * noise(px / 3.f, py / 3.f, s + 1));
+            });
+    }
 }
 
 void paintBlossomTree(Image& img, Rng& rng, float x, float base, float h, Color blossom) {
@@ -169,14 +179,20 @@ void paintBlossomTree(Image& img, Rng& rng, float x, float base, float h, Color 
         }
 }
 
+namespace {
+
+// A house's wall: the box from (x, top) to (x + w, base), corners barely rounded.
+float sdWall(float px, float py, float x, float top, float w, float base) {
+    return sdRoundRect(px, py, x + w * .5f, (top + base) * .5f, w * .5f, (base - top) * .5f, 1.f);
+}
+
+}  // namespace
+
 void paintHouse(Image& img, Rng& rng, float x, float base, float w, float h, Color wall, Color roof,
                 bool lit) {
     float top = base - h;
     img.fill(
-        x, top, x + w, base,
-        [=](float px, float py) {
-            return sdRoundRect(px, py, x + w * .5f, (top + base) * .5f, w * .5f, h * .5f, 1.f);
-        },
+        x, top, x + w, base, [=](float px, float py) { return sdWall(px, py, x, top, w, base); },
         [=](float px, float py) {
             Color c = mix(lighten(wall, .12f), darken(wall, .1f), (px - x) / w);
             return scale(c, .94f + .1f * noise(px / 3.f, py / 3.f, 5));
@@ -203,10 +219,7 @@ void paintHouse(Image& img, Rng& rng, float x, float base, float w, float h, Col
 void paintTiledHouse(Image& img, Rng& rng, float x, float base, float w, float h, Color wall, Color roof) {
     float top = base - h;
     img.fill(
-        x, top, x + w, base,
-        [=](float px, float py) {
-            return sdRoundRect(px, py, x + w * .5f, (top + base) * .5f, w * .5f, h * .5f, 1.f);
-        },
+        x, top, x + w, base, [=](float px, float py) { return sdWall(px, py, x, top, w, base); },
         [=](float px, float py) {
             float stain = fbm(px / 25.f, py / 18.f, 3, 77);
             return scale(wall, .8f + .25f * stain);

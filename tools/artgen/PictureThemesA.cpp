@@ -200,23 +200,29 @@ void paintSnowMountains(Image& img, Rng& rng) {
     const float S = float(img.w);
     uint32_t seed = uint32_t(rng.next());
     paintSky(img, {hex(0x3a5a9a), hex(0x9a8ac0), hex(0xf0a8a0), hex(0xffe0b0)}, S * .5f, .35f, false, seed);
-    paintSun(img, S * .8f, S * .32f, S * .045f, hex(0xfff4d0));
+    paintSun(img, S * .8f, S * .14f, S * .045f, hex(0xfff4d0));
     paintRidge(img, S * .3f, S * .16f, 180, hex(0x8a7aa8), seed + 1, .55f);
     paintRidge(img, S * .42f, S * .1f, 120, hex(0x6a6a98), seed + 2, .4f);
-    paintRidge(img, S * .52f, S * .05f, 90, hex(0x4a5a7a), seed + 3, .2f);
-    for (int layer = 0; layer < 2; ++layer)
-        for (float x = rng.range(0, 10); x < S; x += rng.range(12, 30)) {
-            float base = ridgeAt(x, S * (.6f + .08f * layer), S * .02f, 100, seed + 9 + layer);
-            float h = rng.range(40, 80) * (1 + .5f * layer);
-            paintPine(img, x, base, h, mix(hex(0x1e3a3a), hex(0x4a6a7a), .4f - .3f * layer));
+    paintMeadow(img, rng, S * .56f, S * .03f, hex(0xb8c4e8), hex(0xeef2ff), seed + 3, 0.f);
+    for (int layer = 0; layer < 3; ++layer)
+        for (float x = rng.range(0, 10); x < S; x += rng.range(14, 34) * (1 + .3f * layer)) {
+            float base = ridgeAt(x, S * (.6f + .07f * layer), S * .02f, 100, seed + 9 + layer);
+            float h = rng.range(40, 80) * (1 + .45f * layer);
+            paintPine(img, x, base, h, mix(hex(0x1e3a3a), hex(0x5a7a8a), .45f - .2f * layer));
+            // A cap of snow on the top of every tier.
             for (int t = 0; t < 3; ++t) {
-                float y0 = base - h * (.15f + .28f * t), w = h * (.32f - .07f * t);
-                // Snow lies on the upper side of each tier.
-                img.ellipse(x - w * .45f, y0 - h * .05f, w * .35f, h * .035f + 1, hex(0xf4f6ff, .95f));
-                img.ellipse(x + w * .35f, y0 - h * .03f, w * .25f, h * .03f + 1, hex(0xe8ecfa, .9f));
+                float y0 = base - h * (.15f + .28f * t), w = h * (.32f - .07f * t), ap = y0 - h * .42f;
+                float k = .45f;
+                std::vector<Pt> cap = {{x, ap}, {x + w * k, ap + h * .42f * k}};
+                for (int j = 1; j < 6; ++j) {
+                    float u = 1.f - j / 6.f;
+                    cap.push_back({x - w * k + 2 * w * k * u, ap + h * .42f * k * (j % 2 ? .75f : 1.f)});
+                }
+                cap.push_back({x - w * k, ap + h * .42f * k});
+                img.polygon(cap, hex(0xf6f8ff));
             }
         }
-    paintMeadow(img, rng, S * .78f, S * .03f, hex(0xc8d4f0), hex(0xffffff), seed + 4, 0.f);
+    paintMeadow(img, rng, S * .8f, S * .03f, hex(0xc8d4f0), hex(0xffffff), seed + 4, 0.f);
     // Blue shadows and sparkles across the snow, a trail of footprints.
     for (int i = 0; i < 30; ++i)
         img.ellipse(rng.range(0, S), rng.range(S * .8f, S), rng.range(20, 60), rng.range(3, 8),
@@ -284,14 +290,12 @@ void paintWaterTown(Image& img, Rng& rng) {
     }
     img.roundRect(S * .5f, bank + 3, S * .5f, 5, 0, hex(0x8a8478));
     reflect(img, bank + 8, hex(0x4a7a7a), .3f, seed + 2);
-    // A stone arch over the canal; its reflection closes the circle.
-    float bx = S * .5f, br = S * .16f, by = bank + 8;
+    // A humped stone bridge over the canal; its reflection closes the arch into a ring.
+    float bx = S * .5f, br = S * .13f, by = bank + 8, ow = br + 90, oh = br + 42;
+    auto hump = [=](float x, float y) { return std::max(sdEllipse(x, y, bx, by, ow, oh), y - by); };
     img.fill(
-        bx - br - 40, by - br - 30, bx + br + 40, by + 4,
-        [=](float x, float y) {
-            float deck = std::max(std::fabs(x - bx) - br - 36, std::max(by - br - 18 - y, y - by));
-            return std::max(deck, -sdCircle(x, y, bx, by, br));
-        },
+        bx - ow, by - oh, bx + ow, by + 2,
+        [=](float x, float y) { return std::max(hump(x, y), -sdCircle(x, y, bx, by, br)); },
         [=](float x, float y) {
             float row = std::floor(y / 11.f);
             bool joint = std::fmod(y, 11.f) < 1.3f || std::fmod(x + row * 11.f, 22.f) < 1.3f;
@@ -300,17 +304,41 @@ void paintWaterTown(Image& img, Rng& rng) {
         });
     ring(img, bx, by, br + 6, 10, hex(0x8a8272));
     img.fill(
-        bx - br - 40, by, bx + br + 40, by + br + 30,
+        bx - ow, by, bx + ow, by + oh,
         [=](float x, float y) {
-            float deck = std::max(std::fabs(x - bx) - br - 36, std::max(y - by - br - 18, by - y));
-            return std::max(deck, -sdCircle(x, y, bx, by, br));
+            return std::max(std::max(sdEllipse(x, y, bx, by, ow, oh), by - y), -sdCircle(x, y, bx, by, br));
         },
         [=](float x, float y) {
             return scale(hex(0x6a7a78), .85f + .2f * noise(x / 20.f, y / 3.f, seed + 4));
         });
-    for (float x = bx - br - 30; x < bx + br + 36; x += 12)
-        img.line(x, by - br - 18, x, by - br - 32, 2, hex(0x8a8272));
-    img.line(bx - br - 36, by - br - 32, bx + br + 36, by - br - 32, 2.5f, hex(0x8a8272));
+    // Balustrade along the hump.
+    auto deckY = [=](float x) {
+        float u = (x - bx) / ow;
+        return by - oh * std::sqrt(std::max(0.f, 1.f - u * u));
+    };
+    for (float x = bx - ow + 14; x < bx + ow - 10; x += 12)
+        img.line(x, deckY(x) + 2, x, deckY(x) - 12, 2.5f, hex(0x8a8272));
+    for (float x = bx - ow + 14; x < bx + ow - 16; x += 4)
+        img.line(x, deckY(x) - 12, x + 4, deckY(x + 4) - 12, 3, hex(0x8a8272));
+    // Red lanterns under the eaves and lily pads on the water.
+    for (float x = rng.range(20, 50); x < S; x += rng.range(60, 110)) {
+        if (std::fabs(x - bx) < ow) continue;
+        float y = bank - rng.range(52, 70);
+        img.line(x, y - 14, x, y - 6, 1.2f, hex(0x3a2a2a));
+        img.ellipse(x, y, 7, 9, hex(0xd8302a));
+        img.roundRect(x, y + 10, 3, 2, 1, hex(0xf0c040));
+    }
+    for (int i = 0; i < 14; ++i) {
+        float x = rng.range(0, S), y = rng.range(S * .75f, S), r = rng.range(10, 22);
+        if (std::fabs(x - S * .3f) < 90 && std::fabs(y - S * .84f) < 40) continue;
+        img.fill(
+            x - r, y - r, x + r, y + r,
+            [=](float px, float py) { return sdEllipse(px, py, x, y, r, r * .4f); },
+            [=](float px, float) {
+                return mix(hex(0x5a9a4a), hex(0x3a7a3a), clamp01((px - x + r) / (2 * r)));
+            });
+        ring(img, x, y, r * 1.5f, 1.2f, Color{1, 1, 1, .2f});
+    }
     // The boat with its boatman.
     float px = S * .3f, py = S * .84f;
     img.polygon({{px - 80, py - 8}, {px + 80, py - 14}, {px + 60, py + 10}, {px - 60, py + 12}},

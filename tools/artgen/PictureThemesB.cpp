@@ -141,21 +141,30 @@ void paintLighthouse(Image& img, Rng& rng) {
         float x = cliff(y);
         img.line(x - 10, y, x + 4, y, 3, hex(0xffffff, .7f));
     }
-    float lx = S * .74f, base = S * .46f, top = S * .14f;
-    img.polygon({{lx - 34, base}, {lx + 34, base}, {lx + 22, top}, {lx - 22, top}}, hex(0xf8f4f0));
+    // Tower sizes are in units of u so the whole lighthouse scales together.
+    const float u = 1.35f;
+    float lx = S * .74f, base = S * .47f, top = S * .16f;
+    img.polygon({{lx - 34 * u, base}, {lx + 34 * u, base}, {lx + 22 * u, top}, {lx - 22 * u, top}},
+                hex(0xf8f4f0));
     for (int k = 0; k < 3; ++k) {
         float y0 = base - (base - top) * (.1f + .3f * k), y1 = y0 - (base - top) * .14f;
-        float w0 = 34 - 12 * (base - y0) / (base - top), w1 = 34 - 12 * (base - y1) / (base - top);
+        float w0 = (34 - 12 * (base - y0) / (base - top)) * u,
+              w1 = (34 - 12 * (base - y1) / (base - top)) * u;
         img.polygon({{lx - w0, y0}, {lx + w0, y0}, {lx + w1, y1}, {lx - w1, y1}}, hex(0xd8342a));
     }
-    img.polygon({{lx + 10, base}, {lx + 34, base}, {lx + 22, top}, {lx + 6, top}}, Color{0, 0, .1f, .12f});
-    img.roundRect(lx, top - 4, 30, 5, 2, hex(0x2a2a2a));
-    img.roundRect(lx, top - 22, 18, 14, 2, hex(0xfff0a0));
-    for (float k = -12; k <= 12; k += 8) img.line(lx + k, top - 36, lx + k, top - 8, 1.5f, hex(0x2a2a2a));
-    img.polygon({{lx - 24, top - 36}, {lx + 24, top - 36}, {lx, top - 56}}, hex(0xd8342a));
-    img.polygon({{lx - 8, top - 22}, {lx - 8, top - 26}, {0, top - 90}, {0, top + 40}}, hex(0xfff6c0, .18f),
-                6.f);
-    img.roundRect(lx, base - 18, 7, 14, 3, hex(0x3a2a2a));
+    img.polygon({{lx + 10 * u, base}, {lx + 34 * u, base}, {lx + 22 * u, top}, {lx + 6 * u, top}},
+                Color{0, 0, .1f, .12f});
+    img.roundRect(lx, top - 4 * u, 30 * u, 5 * u, 2, hex(0x2a2a2a));
+    img.roundRect(lx, top - 22 * u, 18 * u, 14 * u, 2, hex(0xfff0a0));
+    for (float k = -12; k <= 12; k += 8)
+        img.line(lx + k * u, top - 36 * u, lx + k * u, top - 8 * u, 1.5f * u, hex(0x2a2a2a));
+    img.polygon({{lx - 24 * u, top - 36 * u}, {lx + 24 * u, top - 36 * u}, {lx, top - 56 * u}},
+                hex(0xd8342a));
+    img.polygon({{lx - 8 * u, top - 20 * u}, {lx - 8 * u, top - 26 * u}, {0, top - 90}, {0, top + 40}},
+                hex(0xfff6c0, .18f), 6.f);
+    img.roundRect(lx, base - 18 * u, 7 * u, 14 * u, 3, hex(0x3a2a2a));
+    for (int k = 0; k < 2; ++k)
+        img.roundRect(lx, top + (base - top) * (.3f + .3f * k), 5 * u, 7 * u, 2, hex(0x3a4a6a));
     paintBirds(img, rng, 10, S * .05f, S * .4f, hex(0x2a2a3a));
     float bx = S * .25f, by = S * .72f;
     img.polygon({{bx - 40, by}, {bx + 40, by}, {bx + 30, by + 12}, {bx - 30, by + 12}}, hex(0x8a2a1a));
@@ -326,14 +335,20 @@ void paintPanda(Image& img, Rng& rng) {
     img.line(hx - 16, hy + 62, hx, hy + 56, 3, black);
     img.line(hx + 16, hy + 62, hx, hy + 56, 3, black);
     // The stalk in its paws, leaves at the top.
-    float sx0 = cx + 150, sy0 = cy + 150, sx1 = cx - 20, sy1 = cy - 260;
+    float sx0 = cx + 175, sy0 = cy + 150, sx1 = cx + 150, sy1 = cy - 290;
     img.line(sx0, sy0, sx1, sy1, 22, hex(0x7ab04a));
     for (float t = .15f; t < 1; t += .25f) {
         float x = sx0 + (sx1 - sx0) * t, y = sy0 + (sy1 - sy0) * t;
         img.line(x - 14, y - 5, x + 14, y + 5, 3, hex(0x4a7a2a));
     }
     for (int k = 0; k < 6; ++k) leaf(img, sx1, sy1, -kPi * .5f + (k - 2.5f) * .5f, 70, hsv(.28f, .65f, .6f));
-    for (float s : {-1.f, 1.f}) img.ellipse(cx + s * 70 + 40, cy - 10 + s * 30, 44, 32, black);
+    // Both paws round the stalk, beside the face so it stays in view.
+    img.line(cx + 80, cy - 10, cx + 158, cy - 70, 44, black);
+    img.circle(cx + 160, cy - 74, 26, black);
+    img.line(cx - 100, cy - 10, cx - 40, cy + 80, 44, black);
+    img.circle(cx - 36, cy + 84, 26, black);
+    // A leaf being munched.
+    leaf(img, hx + 8, hy + 50, .5f, 46, hsv(.28f, .65f, .6f));
 }
 
 // 22: a scarecrow watching over ripe wheat, crows circling.

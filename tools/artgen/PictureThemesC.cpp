@@ -602,30 +602,39 @@ void paintGreatWall(Image& img, Rng& rng) {
     paintRidge(img, S * .4f, S * .1f, 90, hex(0x6a8a7a), seed + 2);
     paintRidge(img, S * .55f, S * .12f, 80, hex(0x4a7a4a), seed + 3);
     paintRidge(img, S * .72f, S * .1f, 100, hex(0x3a6a32), seed + 4);
-    // The wall follows two ridge lines: a far stretch and a near one that climbs to a tower.
+    // The wall follows two ridge lines: a far stretch and a near one that climbs to its towers.
+    // Its walkway is lit, its outer face in shade, battlements along the top edge.
     auto wallOn = [&](float base, float amp, float width, uint32_t s, float thick, float x0, float x1) {
-        float prevX = x0, prevY = ridgeAt(x0, base, amp, width, s);
-        for (float x = x0 + 3; x <= x1; x += 3) {
-            float y = ridgeAt(x, base, amp, width, s);
-            img.line(prevX, prevY - thick * .5f, x, y - thick * .5f, thick, hex(0xb8a888));
-            img.line(prevX, prevY - thick, x, y - thick, thick * .2f, hex(0x8a7a62));
-            if (int(x / 3) % 3 == 0)
-                img.roundRect(x, y - thick * 1.15f, thick * .18f, thick * .2f, 0, hex(0x9a8a70));
-            prevX = x, prevY = y;
+        for (float x = x0; x <= x1; x += 1.f) {
+            float y = ridgeAt(x, base, amp, width, s) + thick * .3f;
+            img.line(x, y, x, y - thick, 1.4f,
+                     scale(hex(0xa89878), .85f + .25f * noise(x / 3.f, y / 3.f, s)));
+            img.line(x, y - thick, x, y - thick * 1.25f, 1.4f, hex(0xd8ccb0));
+            if (std::fmod(x, thick * .9f) < thick * .45f)
+                img.line(x, y - thick * 1.25f, x, y - thick * 1.6f, 1.4f, hex(0x9a8a6a));
+            if (std::fmod(x, thick * 2.2f) < 1.f) img.line(x, y, x, y - thick, 1.f, hex(0x7a6a52));
         }
     };
-    wallOn(S * .55f, S * .12f, 80, seed + 3, 7, 0, S);
-    wallOn(S * .72f, S * .1f, 100, seed + 4, 16, 0, S);
-    for (float tx : {S * .3f, S * .8f}) {
-        float ty = ridgeAt(tx, S * .72f, S * .1f, 100, seed + 4);
-        img.roundRect(tx, ty - 40, 30, 34, 2, hex(0xb0a080));
-        for (float k = -24; k <= 24; k += 12) img.roundRect(tx + k, ty - 78, 4, 5, 0, hex(0xb0a080));
-        img.roundRect(tx, ty - 40, 8, 12, 5, hex(0x4a3a2a));
-    }
-    for (float tx : {S * .15f, S * .5f, S * .85f}) {
-        float ty = ridgeAt(tx, S * .55f, S * .12f, 80, seed + 3);
-        img.roundRect(tx, ty - 16, 12, 14, 1, hex(0xb0a080));
-    }
+    auto tower = [&](float tx, float ty, float w) {
+        img.fill(
+            tx - w, ty - w * 2.4f, tx + w, ty,
+            [=](float x, float y) { return sdRoundRect(x, y, tx, ty - w * 1.2f, w, w * 1.2f, 1); },
+            [=](float x, float y) {
+                Color c = mix(hex(0xc8b898), hex(0x8a7a5a), (x - tx + w) / (2 * w));
+                bool joint = std::fmod(y, 6.f) < .8f;
+                return joint ? darken(c, .15f) : c;
+            });
+        for (float k = -w; k < w; k += w * .5f)
+            img.roundRect(tx + k + w * .12f, ty - w * 2.5f, w * .12f, w * .15f, 0, hex(0xa89878));
+        img.roundRect(tx, ty - w * .7f, w * .25f, w * .4f, w * .2f, hex(0x3a2a1a));
+        img.roundRect(tx - w * .5f, ty - w * 1.7f, w * .12f, w * .2f, 1, hex(0x3a2a1a));
+        img.roundRect(tx + w * .5f, ty - w * 1.7f, w * .12f, w * .2f, 1, hex(0x3a2a1a));
+    };
+    wallOn(S * .55f, S * .12f, 80, seed + 3, 9, 0, S);
+    for (float tx : {S * .15f, S * .5f, S * .85f})
+        tower(tx, ridgeAt(tx, S * .55f, S * .12f, 80, seed + 3) + 3, 11);
+    wallOn(S * .72f, S * .1f, 100, seed + 4, 20, 0, S);
+    for (float tx : {S * .3f, S * .8f}) tower(tx, ridgeAt(tx, S * .72f, S * .1f, 100, seed + 4) + 6, 30);
     paintMeadow(img, rng, S * .9f, S * .03f, hex(0x2a5a22), hex(0x5a8a3a), seed + 5, 1.f);
     for (int i = 0; i < 16; ++i)
         paintRoundTree(img, rng, rng.range(0, S), rng.range(S * .85f, S * 1.02f), rng.range(40, 70),
