@@ -7,6 +7,7 @@
 #include <exception>
 
 #include "data/DataManagerLinks.h"
+#include "data/MyMath.h"
 #include "data/VideoUtil.h"
 #include "data/WithDrawUtil.h"
 #include "engine/Crypto.h"
@@ -109,8 +110,16 @@ void DataManager::Init() {
 std::optional<PlayerData> DataManager::ReadStored(const std::string& stored, std::string* error) const {
     auto text = _rijndaelManaged->Decrypt(stored, error);
     if (!text) return std::nullopt;
+    auto json = eng::json::Parse(*text, error);
+    if (!json) return std::nullopt;
+    // The reader takes null as "nothing to change", which here would pass off an empty record
+    // (no id, level 0) as the player's.
+    if (!json->is_object()) {
+        if (error) *error = "the record is not a JSON object";
+        return std::nullopt;
+    }
     ::PlayerData record;
-    if (!eng::FromJson(*text, record, error)) return std::nullopt;
+    if (!eng::FromJsonValue(*json, record, error)) return std::nullopt;
     return record;
 }
 
@@ -211,19 +220,19 @@ void DataManager::SetVersion(int version) {
 
 void DataManager::addEnengy(int num) {
     if (!_playerData) return;
-    _playerData->Energy += num;
+    _playerData->Energy = MyMath::AddClamped(_playerData->Energy, num);
     SavePlayerData();
 }
 
 void DataManager::UseEnergy(int num) {
     if (!_playerData) return;
-    if (num > 0) _playerData->Energy -= num;
+    if (num > 0) _playerData->Energy = MyMath::AddClamped(_playerData->Energy, -int64_t{num});
     SavePlayerData();
 }
 
 void DataManager::LevelAdd() {
     if (!_playerData) return;
-    _playerData->GameLevel += 1;
+    _playerData->GameLevel = MyMath::AddClamped(_playerData->GameLevel, 1);
     SavePlayerData();
 }
 
@@ -271,7 +280,7 @@ void DataManager::AddVideoProgress() {
         // A bar never shows complete.
         if (v.Progress >= 1.0f) v.Progress = 0.99999f;
     }
-    _playerData->todayVideoNum += 1;
+    _playerData->todayVideoNum = MyMath::AddClamped(_playerData->todayVideoNum, 1);
     SavePlayerData();
 }
 

@@ -13,6 +13,11 @@ class MyMath {
         return static_cast<int64_t>(c);
     }
     static int64_t Max(int64_t a, int64_t b) { return a > b ? a : b; }
+    // a + b held at the ends of int: counters of a damaged or edited record must not wrap round.
+    static int AddClamped(int a, int64_t b) {
+        int64_t s = static_cast<int64_t>(a) + b;
+        return s > INT32_MAX ? INT32_MAX : s < INT32_MIN ? INT32_MIN : static_cast<int>(s);
+    }
     // The sign of v as -1, 0 or 1 (NaN gives 0).
     static float Normalize(float v) { return v < 0 ? -1.0f : v > 0 ? 1.0f : 0.0f; }
 };

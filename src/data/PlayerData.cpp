@@ -4,6 +4,7 @@
 
 #include "data/DataManager.h"
 #include "data/DataManagerLinks.h"
+#include "data/MyMath.h"
 #include "data/TimeUtils.h"
 #include "data/VideoUtil.h"
 #include "data/WithDrawUtil.h"
@@ -101,7 +102,7 @@ void PlayerData::unLockBook(int id) {
 }
 
 void PlayerData::useAdCoin(int num) {
-    adCoin -= num;
+    adCoin = MyMath::AddClamped(adCoin, -int64_t{num});
     DataManagerLinks::freshWithDraw();
     DataManagerLinks::freshCoin();
 }
@@ -109,8 +110,8 @@ void PlayerData::useAdCoin(int num) {
 void PlayerData::AddAdCount(const std::string& data, AdType type) {
     // Daily videos pay through their own progress bars.
     if (type == AdType::DailyVideo) return;
-    adCoin += 1;
-    adCount += 1;
+    adCoin = MyMath::AddClamped(adCoin, 1);
+    adCount = MyMath::AddClamped(adCount, 1);
     if (!SDKManager::InAudit()) {
         // The host said the video paid out, so the coin stays even when its advert information is
         // unreadable; only the report, which would carry nothing true, is skipped (logged by the reader).

@@ -21,7 +21,8 @@ class Timer {
         if (_time <= 0) {
             _state = State::Over;
             _time = 0;
-            if (_handler) _handler();
+            // A copy runs: the handler may start the timer again, which replaces _handler.
+            if (auto handler = _handler) handler();
         }
     }
     State state() const { return _state; }
