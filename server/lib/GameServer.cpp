@@ -62,6 +62,7 @@ std::optional<ServerOptions> ParseOptions(int argc, const char* const* argv, std
     static const std::string kUsage =
         "usage: pintu-server --port P --db FILE --tables DIR [--host ADDR] [--version N] [--update-type T]\n"
         "                    [--update-url U] [--audit 0|1] [--geo-country NAME] [--threads N]\n"
+        "                    [--keep-alive SECONDS]\n"
         "The built-in payload key is read from PINTU_SERVER_KEY when it is set.";
     ServerOptions o;
     bool havePort = false;
@@ -103,6 +104,8 @@ std::optional<ServerOptions> ParseOptions(int argc, const char* const* argv, std
             o.geoCountry = v;
         else if (flag == "--threads")
             ok = number(o.threads, 1, 1024);
+        else if (flag == "--keep-alive")
+            ok = number(o.keepAliveSeconds, 0, 3600);
         else {
             *error = "unknown option " + flag + "\n" + kUsage;
             return std::nullopt;
@@ -278,17 +281,20 @@ void GameServer::Routes() {
     h.new_task_queue = [n = _options.threads] { return new httplib::ThreadPool(static_cast<size_t>(n)); };
     h.set_payload_max_length(kMaxBody);
     h.set_keep_alive_max_count(1000);
-    h.set_keep_alive_timeout(5);
+    h.set_keep_alive_timeout(_options.keepAliveSeconds);
     h.set_tcp_nodelay(true);
 
     auto message = [this](const httplib::Request& req, httplib::Response& res) {
         Exchange e;
-        e.id = req.path == "/" ? req.get_header_value("url") : req.path.substr(1);
+        // The game appends the id to its base address, which may carry a path of its own; a bare
+        // base address means the id came in the "url" header.
+        size_t slash = req.path.rfind('/');
+        e.id = slash + 1 == req.path.size() ? req.get_header_value("url") : req.path.substr(slash + 1);
         e.token = req.get_header_value("token");
         e.body = req.body;
         res.set_content(Handle(e), kCipherType);
     };
-    h.Post(R"(/[^/]*)", message);
+    h.Post(R"(/.*)", message);
 
     h.Get("/version.json", [this](const httplib::Request& req, httplib::Response& res) {
         std::string url = _options.updateUrl;

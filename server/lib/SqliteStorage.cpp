@@ -1,5 +1,6 @@
 #include "lib/SqliteStorage.h"
 
+#include <atomic>
 #include <chrono>
 #include <iterator>
 
@@ -69,6 +70,11 @@ constexpr const char* kSql[] = {
     "ROLLBACK",
 };
 
+// Most operations one transaction takes: bounds the wait of the first caller of a batch.
+constexpr size_t kMaxBatch = 512;
+// Commits between two passive checkpoints (about a thousand WAL pages at a few pages each).
+constexpr size_t kCommitsPerCheckpoint = 256;
+
 long long Now() {
     return std::chrono::duration_cast<std::chrono::seconds>(
                std::chrono::system_clock::now().time_since_epoch())
@@ -126,30 +132,40 @@ class SqliteStorage::Statement {
     sqlite3_stmt* _s;
 };
 
-// BEGIN IMMEDIATE ... COMMIT, rolled back when left by an exception or without Commit.
-class SqliteStorage::Transaction {
-  public:
-    explicit Transaction(SqliteStorage& store) : _store(store) { Statement(store, kBegin).Run(); }
-    ~Transaction() {
-        if (_open) {
-            sqlite3_stmt* s = _store.Prepared(kRollback);
-            sqlite3_step(s);
-            sqlite3_reset(s);
-        }
-    }
-    Transaction(const Transaction&) = delete;
-    Transaction& operator=(const Transaction&) = delete;
-    void Commit() {
-        Statement(_store, kCommit).Run();
-        _open = false;
-    }
-
-  private:
-    SqliteStorage& _store;
-    bool _open = true;
+// One caller's operation and, after the commit, its answer. Shared by the caller and the
+// queue, so neither side's release can pull it from under the other.
+struct SqliteStorage::Job {
+    virtual ~Job() = default;
+    virtual void Run() = 0;  // inside the batch's transaction; may throw
+    std::exception_ptr failure;
+    std::atomic<bool> ready{false};
 };
 
-SqliteStorage::SqliteStorage(const std::string& path) {
+template <class F>
+auto SqliteStorage::Submit(F op) -> decltype(op()) {
+    using R = decltype(op());
+    struct Typed : Job {
+        explicit Typed(F f) : op(std::move(f)) {}
+        void Run() override { result.emplace(op()); }
+        F op;
+        std::optional<R> result;
+    };
+    auto job = std::make_shared<Typed>(std::move(op));
+    {
+        std::lock_guard lock(_mutex);
+        if (_stop) throw StorageError("database: closing");
+        _queue.push_back(job);
+    }
+    _wake.notify_one();
+    // Every batch's callers sleep on one counter, so the writer wakes them all with one call.
+    for (int seen = _batchesDone.load(); !job->ready.load(std::memory_order_acquire);
+         seen = _batchesDone.load())
+        _batchesDone.wait(seen);
+    if (job->failure) std::rethrow_exception(job->failure);
+    return std::move(*job->result);
+}
+
+SqliteStorage::SqliteStorage(const std::string& path) : _path(path) {
     static_assert(std::size(kSql) == kCount, "one SQL text per statement");
     int rc = sqlite3_open_v2(path.c_str(), &_db,
                              SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
@@ -166,6 +182,7 @@ SqliteStorage::SqliteStorage(const std::string& path) {
         Exec("PRAGMA journal_mode=WAL");
         Exec("PRAGMA synchronous=NORMAL");
         Exec("PRAGMA foreign_keys=ON");
+        sqlite3_wal_autocheckpoint(_db, 0);  // the checkpointer thread does it
         Exec(kSchema);
         for (int i = 0; i < kCount; ++i)
             if (sqlite3_prepare_v3(_db, kSql[i], -1, SQLITE_PREPARE_PERSISTENT, &_stmts[i], nullptr) !=
@@ -176,11 +193,103 @@ SqliteStorage::SqliteStorage(const std::string& path) {
         sqlite3_close(_db);
         throw;
     }
+    _writer = std::thread([this] { WriterLoop(); });
+    _checkpointer = std::thread([this] { CheckpointLoop(); });
 }
 
 SqliteStorage::~SqliteStorage() {
+    {
+        std::lock_guard lock(_mutex);
+        _stop = true;
+    }
+    _wake.notify_all();
+    _checkpointWake.notify_all();
+    _writer.join();
+    _checkpointer.join();
     for (auto* s : _stmts) sqlite3_finalize(s);
+    // The last connection to close checkpoints the whole log into the file.
     sqlite3_close(_db);
+}
+
+void SqliteStorage::WriterLoop() {
+    while (true) {
+        std::deque<std::shared_ptr<Job>> batch;
+        {
+            std::unique_lock lock(_mutex);
+            _wake.wait(lock, [this] { return _stop || !_queue.empty(); });
+            if (_queue.empty()) return;  // stopping, and nothing is left to answer
+            while (!_queue.empty() && batch.size() < kMaxBatch) {
+                batch.push_back(std::move(_queue.front()));
+                _queue.pop_front();
+            }
+        }
+        RunBatch(batch);
+    }
+}
+
+void SqliteStorage::RunBatch(std::deque<std::shared_ptr<Job>>& batch) {
+    // The whole batch in one transaction. Should an operation fail, the batch is rolled back
+    // and each operation runs again in a transaction of its own, so a failure stays with its
+    // caller (rare enough that the happy path carries no savepoints).
+    auto run = [this](auto first, auto last) {
+        Statement(*this, kBegin).Run();
+        try {
+            for (auto it = first; it != last; ++it) (*it)->Run();
+            Statement(*this, kCommit).Run();
+        } catch (...) {
+            if (!sqlite3_get_autocommit(_db)) {
+                sqlite3_stmt* rollback = Prepared(kRollback);
+                sqlite3_step(rollback);
+                sqlite3_reset(rollback);
+            }
+            throw;
+        }
+    };
+    try {
+        run(batch.begin(), batch.end());
+    } catch (...) {
+        if (batch.size() == 1) {
+            batch.front()->failure = std::current_exception();
+        } else {
+            for (auto it = batch.begin(); it != batch.end(); ++it) {
+                try {
+                    run(it, it + 1);
+                } catch (...) {
+                    (*it)->failure = std::current_exception();
+                }
+            }
+        }
+    }
+    for (auto& job : batch) job->ready.store(true, std::memory_order_release);
+    _batchesDone.fetch_add(1);
+    _batchesDone.notify_all();
+    bool checkpoint = false;
+    {
+        std::lock_guard lock(_mutex);
+        checkpoint = ++_commitsSinceCheckpoint >= kCommitsPerCheckpoint;
+        if (checkpoint) _commitsSinceCheckpoint = 0;
+    }
+    if (checkpoint) _checkpointWake.notify_one();
+}
+
+void SqliteStorage::CheckpointLoop() {
+    // A connection of its own: a passive checkpoint copies what it can without stopping the writer.
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(_path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) !=
+        SQLITE_OK) {
+        sqlite3_close(db);
+        return;  // the writer's own close still checkpoints at the end
+    }
+    std::unique_lock lock(_mutex);
+    while (!_stop) {
+        _checkpointWake.wait(lock);
+        if (_stop) break;
+        lock.unlock();
+        sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+        lock.lock();
+    }
+    lock.unlock();
+    sqlite3_close(db);
 }
 
 sqlite3_stmt* SqliteStorage::Prepared(Stmt s) {
@@ -223,97 +332,100 @@ PlayerState SqliteStorage::ReadState(const std::string& playerId) {
 }
 
 PlayerState SqliteStorage::OpenPlayer(const std::string& playerId, const std::string& gameId) {
-    std::lock_guard lock(_mutex);
-    Transaction t(*this);
-    EnsurePlayer(playerId, gameId);
-    PlayerState st = ReadState(playerId);
-    t.Commit();
-    return st;
+    return Submit([&] {
+        EnsurePlayer(playerId, gameId);
+        return ReadState(playerId);
+    });
 }
 
 Figures SqliteStorage::GetFigures(const std::string& playerId) {
-    std::lock_guard lock(_mutex);
-    Statement q(*this, kFigures);
-    q.Bind(1, playerId);
-    if (!q.Step()) return {};
-    return {static_cast<int>(q.Int(0)), static_cast<int>(q.Int(1))};
+    return Submit([&] {
+        Statement q(*this, kFigures);
+        q.Bind(1, playerId);
+        if (!q.Step()) return Figures{};
+        return Figures{static_cast<int>(q.Int(0)), static_cast<int>(q.Int(1))};
+    });
 }
 
 Figures SqliteStorage::CreditAdView(const std::string& playerId, int adType, const std::string& adInfoJson) {
-    std::lock_guard lock(_mutex);
-    Transaction t(*this);
-    EnsurePlayer(playerId, "");
-    Figures f;
-    {
-        Statement q(*this, kCredit);
-        q.Bind(1, playerId);
-        if (!q.Step()) Fail("crediting a player that is not stored");
-        f = {static_cast<int>(q.Int(0)), static_cast<int>(q.Int(1))};
-        q.Run();
-    }
-    Statement(*this, kLogView)
-        .Bind(1, playerId)
-        .Bind(2, static_cast<long long>(adType))
-        .Bind(3, adInfoJson)
-        .Bind(4, Now())
-        .Run();
-    t.Commit();
-    return f;
+    return Submit([&] {
+        auto credit = [&]() -> std::optional<Figures> {
+            Statement q(*this, kCredit);
+            q.Bind(1, playerId);
+            if (!q.Step()) return std::nullopt;
+            Figures f{static_cast<int>(q.Int(0)), static_cast<int>(q.Int(1))};
+            q.Run();
+            return f;
+        };
+        // Players are made at connect; one made since (a database restored from a backup) is
+        // still credited.
+        std::optional<Figures> f = credit();
+        if (!f) {
+            EnsurePlayer(playerId, "");
+            f = credit();
+            if (!f) Fail("crediting a player that is not stored");
+        }
+        Statement(*this, kLogView)
+            .Bind(1, playerId)
+            .Bind(2, static_cast<long long>(adType))
+            .Bind(3, adInfoJson)
+            .Bind(4, Now())
+            .Run();
+        return *f;
+    });
 }
 
 bool SqliteStorage::BindWeChat(const std::string& playerId, const std::string& openId,
                                const std::string& userId) {
-    std::lock_guard lock(_mutex);
-    Transaction t(*this);
-    EnsurePlayer(playerId, "");
-    {
-        Statement q(*this, kOpenIdOwner);
-        q.Bind(1, openId);
-        if (q.Step() && q.Text(0) != playerId) return false;
-    }
-    {
-        Statement q(*this, kBinding);
-        q.Bind(1, playerId);
-        if (q.Step() && !q.IsNull(0) && q.Text(0) != openId) return false;
-    }
-    Statement(*this, kBind).Bind(1, playerId).Bind(2, openId).Bind(3, userId).Run();
-    t.Commit();
-    return true;
+    return Submit([&] {
+        EnsurePlayer(playerId, "");
+        {
+            Statement q(*this, kOpenIdOwner);
+            q.Bind(1, openId);
+            if (q.Step() && q.Text(0) != playerId) return false;
+        }
+        {
+            Statement q(*this, kBinding);
+            q.Bind(1, playerId);
+            if (q.Step() && !q.IsNull(0) && q.Text(0) != openId) return false;
+        }
+        Statement(*this, kBind).Bind(1, playerId).Bind(2, openId).Bind(3, userId).Run();
+        return true;
+    });
 }
 
 WithdrawOutcome SqliteStorage::Withdraw(
     const std::string& playerId, const Payout& payout,
     const std::function<std::optional<Refusal>(const PlayerState&)>& decide) {
-    std::lock_guard lock(_mutex);
-    Transaction t(*this);
-    EnsurePlayer(playerId, "");
-    PlayerState st = ReadState(playerId);
-    WithdrawOutcome out{decide(st), st.figures};
-    if (out.refusal) {
-        t.Commit();  // keeps the seen time
+    // The rules run inside the transaction: nothing can change between the check and the payout.
+    return Submit([&] {
+        EnsurePlayer(playerId, "");
+        PlayerState st = ReadState(playerId);
+        WithdrawOutcome out{decide(st), st.figures};
+        if (out.refusal) return out;
+        {
+            Statement q(*this, kDeduct);
+            q.Bind(1, playerId).Bind(2, static_cast<long long>(payout.coins));
+            if (!q.Step()) Fail("deducting from a player that is not stored");
+            out.figures = {static_cast<int>(q.Int(0)), static_cast<int>(q.Int(1))};
+            q.Run();
+        }
+        Statement(*this, kLogWithdraw)
+            .Bind(1, playerId)
+            .Bind(2, static_cast<long long>(payout.tierId))
+            .Bind(3, static_cast<long long>(payout.coins))
+            .Bind(4, payout.rmb)
+            .Bind(5, Now())
+            .Run();
         return out;
-    }
-    {
-        Statement q(*this, kDeduct);
-        q.Bind(1, playerId).Bind(2, static_cast<long long>(payout.coins));
-        if (!q.Step()) Fail("deducting from a player that is not stored");
-        out.figures = {static_cast<int>(q.Int(0)), static_cast<int>(q.Int(1))};
-        q.Run();
-    }
-    Statement(*this, kLogWithdraw)
-        .Bind(1, playerId)
-        .Bind(2, static_cast<long long>(payout.tierId))
-        .Bind(3, static_cast<long long>(payout.coins))
-        .Bind(4, payout.rmb)
-        .Bind(5, Now())
-        .Run();
-    t.Commit();
-    return out;
+    });
 }
 
 void SqliteStorage::RecordAuditReport(const std::string& content) {
-    std::lock_guard lock(_mutex);
-    Statement(*this, kLogAudit).Bind(1, content).Bind(2, Now()).Run();
+    Submit([&] {
+        Statement(*this, kLogAudit).Bind(1, content).Bind(2, Now()).Run();
+        return true;
+    });
 }
 
 }  // namespace srv

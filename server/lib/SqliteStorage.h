@@ -1,10 +1,18 @@
 #pragma once
-// Storage in one SQLite file in WAL mode. One connection serves every thread behind a mutex:
-// SQLite runs one writer at a time anyway, and waiting on our own lock avoids its busy-retry sleeps.
+// Storage in one SQLite file in WAL mode, with group commit: the worker threads hand their
+// operations to one writer thread, which runs everything that is waiting in one transaction and
+// answers the callers after the commit. SQLite runs one writer at a time anyway; batching turns one commit
+// per message into one per batch. Checkpoints run on a thread of their own so that their syncs never hold up
+// a commit.
 #include <sqlite3.h>
 
+#include <atomic>
+#include <condition_variable>
+#include <deque>
+#include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 
 #include "lib/Storage.h"
 
@@ -30,7 +38,12 @@ class SqliteStorage : public Storage {
 
   private:
     class Statement;
-    class Transaction;
+    struct Job;
+    template <class F>
+    auto Submit(F op) -> decltype(op());
+    void WriterLoop();
+    void CheckpointLoop();
+    void RunBatch(std::deque<std::shared_ptr<Job>>& batch);
     enum Stmt {
         kEnsurePlayer,
         kFigures,
@@ -54,9 +67,19 @@ class SqliteStorage : public Storage {
     void EnsurePlayer(const std::string& playerId, const std::string& gameId);
     PlayerState ReadState(const std::string& playerId);
 
-    std::mutex _mutex;
     sqlite3* _db = nullptr;
     sqlite3_stmt* _stmts[kCount] = {};
+    std::string _path;
+
+    std::mutex _mutex;  // guards the queue and the stop flag
+    std::condition_variable _wake;
+    std::deque<std::shared_ptr<Job>> _queue;
+    bool _stop = false;
+    size_t _commitsSinceCheckpoint = 0;
+    std::condition_variable _checkpointWake;
+    std::atomic<int> _batchesDone{0};
+    std::thread _writer;
+    std::thread _checkpointer;
 };
 
 }  // namespace srv

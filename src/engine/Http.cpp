@@ -3,6 +3,7 @@
 #include <curl/curl.h>
 
 #include <algorithm>
+#include <new>
 
 #include "engine/Log.h"
 
@@ -28,12 +29,24 @@ MultiState& State() {
     return s;
 }
 
-size_t WriteBody(char* ptr, size_t size, size_t n, void* user) {
-    static_cast<std::string*>(user)->append(ptr, size * n);
-    return size * n;
-}
-
 }  // namespace
+
+size_t HttpTransfer::Write(char* ptr, size_t size, size_t n, void* self) {
+    auto* t = static_cast<HttpTransfer*>(self);
+    size_t bytes = size * n;
+    // Returning less than was given makes curl end the transfer; nothing may throw through curl.
+    if (bytes > t->_maxBody - std::min(t->_maxBody, t->_body.size())) {
+        t->_tooLarge = true;
+        return 0;
+    }
+    try {
+        t->_body.append(ptr, bytes);
+    } catch (const std::bad_alloc&) {
+        t->_tooLarge = true;
+        return 0;
+    }
+    return bytes;
+}
 
 HttpTransfer::~HttpTransfer() {
     Release();
@@ -56,7 +69,9 @@ void HttpTransfer::Finish(int code) {
     if (code != CURLE_OK) {
         _networkError = true;
         _timedOut = code == CURLE_OPERATION_TIMEDOUT;
-        _error = _errbuf[0] ? _errbuf : curl_easy_strerror(static_cast<CURLcode>(code));
+        _error = _tooLarge    ? "the answer is larger than " + std::to_string(_maxBody) + " bytes"
+                 : _errbuf[0] ? _errbuf
+                              : curl_easy_strerror(static_cast<CURLcode>(code));
     } else {
         curl_easy_getinfo(_easy, CURLINFO_RESPONSE_CODE, &_status);
         if (_status >= 400) _error = "HTTP status " + std::to_string(_status);
@@ -87,8 +102,9 @@ std::shared_ptr<HttpTransfer> Http::Send(const HttpRequest& r) {
     curl_easy_setopt(e, CURLOPT_URL, r.url.c_str());
     curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(e, CURLOPT_ERRORBUFFER, t->_errbuf);
-    curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, WriteBody);
-    curl_easy_setopt(e, CURLOPT_WRITEDATA, &t->_body);
+    t->_maxBody = r.maxBodyBytes;
+    curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, HttpTransfer::Write);
+    curl_easy_setopt(e, CURLOPT_WRITEDATA, t.get());
     curl_easy_setopt(e, CURLOPT_ACCEPT_ENCODING, "");
     if (r.timeoutSeconds > 0)
         curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, static_cast<long>(r.timeoutSeconds * 1000));

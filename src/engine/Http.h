@@ -1,6 +1,7 @@
 #pragma once
 // HTTP on one libcurl multi handle. Transfers only advance when the frame loop calls Http::Poll()
 // (once a frame), which never blocks; completions are noticed by polling a transfer's done().
+#include <cstddef>
 #include <memory>
 #include <string>
 #include <utility>
@@ -15,6 +16,8 @@ struct HttpRequest {
     std::string body;                                          // raw bytes (POST)
     double timeoutSeconds = 0;                                 // 0: none
     double connectTimeoutSeconds = 0;                          // 0: the total time-out, or 10 s
+    // A longer answer ends the transfer as a network error instead of filling memory.
+    size_t maxBodyBytes = size_t{64} << 20;
 };
 
 class HttpTransfer {
@@ -41,9 +44,12 @@ class HttpTransfer {
     bool _timedOut = false;
     long _status = 0;
     std::string _body;
+    size_t _maxBody = 0;
+    bool _tooLarge = false;
     std::string _error;
     char _errbuf[256] = {};
     void Finish(int curlCode);
+    static size_t Write(char* ptr, size_t size, size_t n, void* self);
     void Release();
 };
 

@@ -227,6 +227,18 @@ TEST_F(Server, ServesTheStartUpDocuments) {
     auto own = json::parse(mine.Get("/version.json")->body);
     EXPECT_EQ(own["UpdateURL"], "http://127.0.0.1:" + std::to_string(server->port()) + "/tables.json");
     EXPECT_EQ(mine.Get("/nothing")->status, 404);
+
+    // Behind a path prefix the id is the last segment, or the "url" header of the bare form.
+    Cryption builtIn(kKey);
+    auto prefixed =
+        mine.Post("/api/v1/checkaudit", builtIn.ConductEncryption(R"({"content":"x"})"), "text/plain");
+    ASSERT_TRUE(prefixed);
+    EXPECT_EQ(json::parse(builtIn.ConductDecrypt(prefixed->body))["status"], "success");
+    auto bare = mine.Post("/api/v1/", httplib::Headers{{"url", "syncadcount"}}, "", "text/plain");
+    ASSERT_TRUE(bare);
+    EXPECT_EQ(
+        json::parse(json::parse(builtIn.ConductDecrypt(bare->body))["msg"].get<std::string>())["errorCode"],
+        srv::kMissingToken);
 }
 
 TEST_F(Server, FiguresSurviveARestart) {
@@ -305,6 +317,45 @@ TEST(ServerTables, UnreadableWithdrawTableStopsTheStart) {
     }
     std::filesystem::remove(d.file("WithDraw.json"));
     EXPECT_THROW(srv::GameTables::Load(d.file("")), std::runtime_error);
+}
+
+}  // namespace
+}  // namespace servertest
+
+namespace servertest {
+namespace {
+
+// Operations from many threads share transactions; one that the database refuses must fail
+// alone, and every other caller's change must stay.
+TEST(ServerStorage, AFailingOperationFailsOnlyItsCaller) {
+    TempDir d;
+    srv::SqliteStorage store(d.file("s.sqlite3"));
+    store.OpenPlayer("p", "g");
+    ASSERT_TRUE(store.BindWeChat("p", "open", "user"));
+    std::atomic<int> refused{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 8; ++t)
+        threads.emplace_back([&, t] {
+            for (int i = 0; i < 25; ++i) {
+                if (t % 2 == 0) {
+                    store.CreditAdView("p", 1, "{}");
+                    continue;
+                }
+                // Passes the rules but would take the coins below zero: the database refuses.
+                try {
+                    store.Withdraw("p", {100 + t * 100 + i, 1000000, 1},
+                                   [](const srv::PlayerState&) { return std::optional<srv::Refusal>(); });
+                } catch (const srv::StorageError&) {
+                    ++refused;
+                }
+            }
+        });
+    for (auto& th : threads) th.join();
+    EXPECT_EQ(refused, 100);
+    srv::Figures f = store.GetFigures("p");
+    EXPECT_EQ(f.adCoin, 100);
+    EXPECT_EQ(f.adCount, 100);
+    EXPECT_TRUE(store.OpenPlayer("p", "g").claimed.empty());
 }
 
 }  // namespace

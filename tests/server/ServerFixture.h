@@ -8,6 +8,7 @@
 #include <atomic>
 #include <filesystem>
 #include <memory>
+#include <mutex>
 #include <string>
 
 #include "lib/GameServer.h"
@@ -48,7 +49,12 @@ inline std::unique_ptr<srv::GameServer> StartServer(const std::string& db, srv::
     o.db = db;
     if (o.tables.empty()) o.tables = AssetTables();
     o.threads = 8;
-    auto sink = [log](const std::string& line) {
+    // The game's HTTP client keeps its connections; closing idle ones at once lets Stop return
+    // without waiting for them.
+    o.keepAliveSeconds = 0;
+    // The server logs from its worker threads.
+    auto sink = [log, mutex = std::make_shared<std::mutex>()](const std::string& line) {
+        std::lock_guard lock(*mutex);
         if (log) log->push_back(line);
     };
     auto server = std::make_unique<srv::GameServer>(o, srv::GameTables::Load(o.tables),
