@@ -124,7 +124,11 @@ TexturePtr Compose(const Sprite& s, const Slices& sl, int w, int h) {
     for (int i = 0; i < 9; ++i) {
         if (sl.src[i].w <= 0 || sl.src[i].h <= 0 || sl.dst[i].w <= 0 || sl.dst[i].h <= 0) continue;
         SDL_Rect srcRect = sl.src[i], dstRect = sl.dst[i];
-        SDL_BlitScaled(src, &srcRect, out, &dstRect);
+        bool scaled = srcRect.w != dstRect.w || srcRect.h != dstRect.h;
+        if (scaled && Texture::SmoothScaling())
+            SDL_SoftStretchLinear(src, &srcRect, out, &dstRect);  // both RGBA32, as it needs
+        else
+            SDL_BlitScaled(src, &srcRect, out, &dstRect);
     }
     SDL_SetSurfaceBlendMode(src, mode);
     return std::make_shared<Texture>(out, s.name);

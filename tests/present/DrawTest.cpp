@@ -284,3 +284,51 @@ TEST_F(DrawTest, PictureCutInThirdsReassemblesExactly) {
     EXPECT_EQ(wrong, 0);
     SDL_FreeSurface(s);
 }
+
+// A window draws the canvas at about half size: a picture with one-pixel detail must come out as
+// filtered mid-tones there, not as a nearest-pixel sample of the detail (jagged and flickering).
+// The headless canvas, drawn at design size, keeps exact pixels.
+TEST(WindowDrawTest, PicturesScaledDownInAWindowAreFiltered) {
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, "dummy");  // a window without a display
+    App::Reset();
+    Engine::Install();
+    std::string error;
+    ASSERT_TRUE(Display::Open(false, &error)) << error;
+    ASSERT_LT(Display::Scale(), 0.9f) << "the test wants the canvas drawn smaller than designed";
+    auto checker = Texture::Create(64, 64, Color::White());
+    for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 64; ++x)
+            if ((x + y) % 2) checker->SetPixel(x, y, 0x000000ff);
+    auto sprite = Sprite::FromTexture(checker);
+    Node* plain = App::Get().Root()->CreateChild("plain");
+    plain->size = {256, 256};
+    plain->AddComponent<Image>()->sprite = sprite;
+    Node* sliced = App::Get().Root()->CreateChild("sliced");
+    sliced->localPosition = {0, -300};
+    sliced->size = {256, 256};
+    auto slicedSprite = Sprite::FromTexture(checker);
+    slicedSprite->border = {16, 16, 16, 16};
+    sliced->AddComponent<Image>()->sprite = slicedSprite;
+    for (int frame = 0; frame < 3; ++frame) Display::Render();  // the sliced one composed by now
+    SDL_Surface* s = Display::ReadPixels();
+    ASSERT_NE(s, nullptr);
+    Vec2 off = Display::Offset();
+    float k = Display::Scale();
+    auto midTones = [&](float designTop) {
+        int mid = 0, n = 0;
+        int x0 = int(off.x + (375 - 100) * k), y0 = int(off.y + designTop * k);
+        for (int y = y0; y < y0 + int(200 * k); ++y)
+            for (int x = x0; x < x0 + int(200 * k); ++x, ++n) {
+                int v = static_cast<uint8_t*>(s->pixels)[y * s->pitch + x * 4];
+                mid += v > 40 && v < 215;
+            }
+        return mid * 100 / std::max(n, 1);
+    };
+    EXPECT_GT(midTones(667 - 100), 30) << "percent of mid-tones in the plain picture";
+    EXPECT_GT(midTones(667 + 300 - 100), 30) << "percent of mid-tones in the sliced one";
+    SDL_FreeSurface(s);
+    Display::Close();
+    App::Reset();
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, nullptr);
+}
