@@ -186,25 +186,23 @@ void DesktopHost::Update() {
     if (_video && _video->watchToEnd && videoSecondsLeft() <= 0) AnswerVideo(true);
 }
 
-void DesktopHost::AnswerFullScreen(const std::string& msg) {
-    if (!_fullScreen) return;
-    _fullScreen = false;
+void DesktopHost::answer(bool& pending, const char* callback, const std::string& arg) {
+    if (!pending) return;
+    pending = false;
     changed();
-    SendToBridge("PlayFullScreenCallBack", msg);
+    SendToBridge(callback, arg);
+}
+
+void DesktopHost::AnswerFullScreen(const std::string& msg) {
+    answer(_fullScreen, "PlayFullScreenCallBack", msg);
 }
 
 void DesktopHost::AnswerInteraction() {
-    if (!_interaction) return;
-    _interaction = false;
-    changed();
-    SendToBridge("PlayInteractionCallBack", "");
+    answer(_interaction, "PlayInteractionCallBack", "");
 }
 
 void DesktopHost::AnswerWLogin(const std::string& code) {
-    if (!_wlogin) return;
-    _wlogin = false;
-    changed();
-    SendToBridge("WLoginCallBack", code);
+    answer(_wlogin, "WLoginCallBack", code);
 }
 
 void DesktopHost::CloseRecommendation() {

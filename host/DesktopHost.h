@@ -86,6 +86,8 @@ class DesktopHost : public HostActivity {
   private:
     void recordEvent(const std::string& method, const HostArgs& args);
     void changed();
+    // Closes a pending window and calls the bridge back, once.
+    void answer(bool& pending, const char* callback, const std::string& arg);
 
     struct VideoRequest {
         int adType = 0;

@@ -130,7 +130,16 @@ void DataManager::LoadPlayerData() {
 
     std::string stored = eng::Prefs::GetString(PlayerKey);
     ::PlayerData record;
-    if (stored.empty()) {
+    if (stored.empty() && eng::Prefs::LastReadFailed()) {
+        // Not a first start: the store could not say. A record saved now could replace the
+        // player's real one once the store answers again, so this run plays unsaved.
+        _storeLocked = true;
+        eng::Log::Error(
+            "DataManager: the preference store could not be read; this run plays with a new record "
+            "that is not saved");
+        record = ::PlayerData::CreatePlayerData();
+        record.Energy = maxEnergy;
+    } else if (stored.empty()) {
         record = ::PlayerData::CreatePlayerData();
         record.Energy = maxEnergy;
     } else {

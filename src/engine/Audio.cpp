@@ -19,9 +19,11 @@ struct Mixer {
     SDL_AudioDeviceID device = 0;
 };
 
+// Never destroyed: players freed after main (a scene still alive at exit) stop their voices
+// through it, and the device thread may still be mixing until the process ends.
 Mixer& M() {
-    static Mixer m;
-    return m;
+    static auto* m = new Mixer;
+    return *m;
 }
 
 // Moves a voice on by frames, ending or wrapping it; returns false once it has ended.

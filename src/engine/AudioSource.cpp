@@ -8,9 +8,11 @@
 
 namespace eng {
 namespace {
+// Never destroyed: players in a scene that outlives main (the App is freed after every
+// function-local static) still take themselves off it in their destructors.
 std::vector<AudioSource*>& Live() {
-    static std::vector<AudioSource*> v;
-    return v;
+    static auto* v = new std::vector<AudioSource*>;
+    return *v;
 }
 }  // namespace
 

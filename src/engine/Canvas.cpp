@@ -23,6 +23,14 @@ Canvas::PixelRect Canvas::ToPixels(Rect w) const {
     return {_offset.x + left * _scale, _offset.y + top * _scale, w.size.x * _scale, w.size.y * _scale};
 }
 
+Canvas::PixelRect Canvas::Snap(PixelRect p) {
+    // Each edge goes to its nearest pixel line, so rects that share an edge share that line and
+    // together cover every pixel once (rounding origin and size apart leaves gaps or overlaps).
+    float x0 = std::round(p.x), y0 = std::round(p.y);
+    float x1 = std::round(p.x + p.w), y1 = std::round(p.y + p.h);
+    return {x0, y0, x1 - x0, y1 - y0};
+}
+
 void Canvas::Clear(Color c) {
     SDL_SetRenderDrawColor(_renderer, Byte(c.r), Byte(c.g), Byte(c.b), Byte(c.a));
     SDL_RenderClear(_renderer);
@@ -30,7 +38,8 @@ void Canvas::Clear(Color c) {
 
 void Canvas::FillRect(Rect world, Color c) {
     if (c.a <= 0) return;
-    PixelRect p = ToPixels(world);
+    PixelRect p = Snap(ToPixels(world));
+    if (p.w <= 0 || p.h <= 0) return;
     SDL_FRect r{p.x, p.y, p.w, p.h};
     // Opaque fills skip the per-pixel blend (most of a software frame's cost).
     SDL_SetRenderDrawBlendMode(_renderer, Byte(c.a) == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
@@ -40,6 +49,7 @@ void Canvas::FillRect(Rect world, Color c) {
 
 void Canvas::Copy(Texture& t, int sx, int sy, int sw, int sh, PixelRect dst, Color c, bool gray, double angle,
                   bool flipX, bool flipY) {
+    if (angle == 0) dst = Snap(dst);
     if (sw <= 0 || sh <= 0 || dst.w <= 0 || dst.h <= 0 || c.a <= 0) return;
     uint32_t tint = uint32_t(Byte(c.r)) << 16 | uint32_t(Byte(c.g)) << 8 | Byte(c.b);
     SDL_Texture* tex = t.Upload(_renderer, _generation, gray, tint);
@@ -114,7 +124,11 @@ TexturePtr Compose(const Sprite& s, const Slices& sl, int w, int h) {
     for (int i = 0; i < 9; ++i) {
         if (sl.src[i].w <= 0 || sl.src[i].h <= 0 || sl.dst[i].w <= 0 || sl.dst[i].h <= 0) continue;
         SDL_Rect srcRect = sl.src[i], dstRect = sl.dst[i];
-        SDL_BlitScaled(src, &srcRect, out, &dstRect);
+        bool scaled = srcRect.w != dstRect.w || srcRect.h != dstRect.h;
+        if (scaled && Texture::SmoothScaling())
+            SDL_SoftStretchLinear(src, &srcRect, out, &dstRect);  // both RGBA32, as it needs
+        else
+            SDL_BlitScaled(src, &srcRect, out, &dstRect);
     }
     SDL_SetSurfaceBlendMode(src, mode);
     return std::make_shared<Texture>(out, s.name);
@@ -150,7 +164,7 @@ void Canvas::DrawSprite(const Sprite& s, Rect world, Color c, bool gray, bool fl
     if (!s.texture) return;
     int sx, sy, sw, sh;
     s.SourceTopLeft(sx, sy, sw, sh);
-    PixelRect d = ToPixels(world);
+    PixelRect d = Snap(ToPixels(world));
     if (s.border.empty() || flipX || flipY) {
         Copy(*s.texture, sx, sy, sw, sh, d, c, gray, 0, flipX, flipY);
         return;
@@ -190,7 +204,11 @@ void Canvas::DrawSpriteRotated(const Sprite& s, Rect world, float angleDeg, Colo
 void Canvas::DrawTextureAt(Texture& t, Vec2 topLeft, float pixelScale, Color c) {
     float w = t.width() * pixelScale, h = t.height() * pixelScale;
     Rect world{{topLeft.x + w * 0.5f, topLeft.y - h * 0.5f}, {w, h}};
-    Copy(t, 0, 0, t.width(), t.height(), ToPixels(world), c, false, 0, false, false);
+    // The corner goes to a whole pixel and the size is kept whole: rendered text drawn at its own
+    // pixel size stays one texel per pixel (sharp) instead of gaining or losing a column.
+    PixelRect p = ToPixels(world);
+    PixelRect d{std::round(p.x), std::round(p.y), std::round(p.w), std::round(p.h)};
+    Copy(t, 0, 0, t.width(), t.height(), d, c, false, 0, false, false);
 }
 
 void Canvas::PushClip(Rect world) {
@@ -215,10 +233,10 @@ void Canvas::ApplyClip() {
         SDL_RenderSetClipRect(_renderer, nullptr);
         return;
     }
-    const PixelRect& p = _clips.back();
-    SDL_Rect r{static_cast<int>(std::floor(p.x)), static_cast<int>(std::floor(p.y)),
-               std::max(1, static_cast<int>(std::ceil(p.w))), std::max(1, static_cast<int>(std::ceil(p.h)))};
-    if (p.w <= 0 || p.h <= 0) r = {-10, -10, 1, 1};
+    // Snapped like what is drawn, so a mask's edge is the edge of the rects drawn to fill it.
+    PixelRect p = Snap(_clips.back());
+    SDL_Rect r{static_cast<int>(p.x), static_cast<int>(p.y), static_cast<int>(p.w), static_cast<int>(p.h)};
+    if (p.w <= 0 || p.h <= 0) r = {-10, -10, 1, 1};  // nothing shows (a 0 x 0 clip means none)
     SDL_RenderSetClipRect(_renderer, &r);
 }
 

@@ -40,6 +40,7 @@ class Canvas {
         float x, y, w, h;
     };
     PixelRect ToPixels(Rect world) const;
+    static PixelRect Snap(PixelRect p);
     void Copy(Texture& t, int sx, int sy, int sw, int sh, PixelRect dst, Color c, bool gray, double angle,
               bool flipX, bool flipY);
     void ApplyClip();

@@ -114,7 +114,9 @@ bool Display::Open(bool headless, std::string* error) {
     }
     SDL_SetRenderDrawBlendMode(d.renderer, SDL_BLENDMODE_BLEND);
     d.generation = gNextGeneration++;
-    Texture::SetLiveRenderer(d.generation);
+    // A window shows the canvas at its own size (often about half): scaled pictures are filtered
+    // there, or fine detail breaks up into jagged pixels.
+    Texture::SetLiveRenderer(d.generation, !headless);
     d.open = true;
     d.drawn = false;
     UpdateFit();

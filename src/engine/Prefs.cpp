@@ -71,6 +71,7 @@ sqlite3_stmt* PrefStore::Prepare(sqlite3_stmt*& slot, const char* sql) {
 
 bool PrefStore::Read(std::string_view key, Kind kind, std::string* text, int* number) {
     sqlite3_stmt* st = Prepare(_get, "SELECT value FROM prefs WHERE key=?1");
+    _lastReadFailed = !st;
     if (!st) return false;
     sqlite3_bind_text(st, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
     int rc = sqlite3_step(st);
@@ -87,6 +88,7 @@ bool PrefStore::Read(std::string_view key, Kind kind, std::string* text, int* nu
             found = true;
         }
     } else if (rc != SQLITE_DONE) {
+        _lastReadFailed = true;
         Log::Error("prefs: read of " + std::string(key) + " failed: " + sqlite3_errmsg(_db));
     }
     sqlite3_reset(st);
@@ -105,11 +107,13 @@ int PrefStore::GetInt(std::string_view key, int defaultValue) {
 
 bool PrefStore::HasKey(std::string_view key) {
     sqlite3_stmt* st = Prepare(_get, "SELECT value FROM prefs WHERE key=?1");
+    _lastReadFailed = !st;
     if (!st) return false;
     sqlite3_bind_text(st, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
-    bool found = sqlite3_step(st) == SQLITE_ROW;
+    int rc = sqlite3_step(st);
+    _lastReadFailed = rc != SQLITE_ROW && rc != SQLITE_DONE;
     sqlite3_reset(st);
-    return found;
+    return rc == SQLITE_ROW;
 }
 
 bool PrefStore::Set(std::string_view key, Kind kind, std::string_view text, int number) {

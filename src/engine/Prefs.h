@@ -32,6 +32,9 @@ class PrefStore {
     bool HasKey(std::string_view key);
     bool DeleteKey(std::string_view key);
     bool DeleteAll();
+    // The last Get or HasKey could not ask the file (not open, busy, damaged): its default
+    // answer says nothing about what is stored.
+    bool lastReadFailed() const { return _lastReadFailed; }
 
   private:
     enum class Kind { Text, Int };
@@ -47,6 +50,7 @@ class PrefStore {
     // The file was busy (another writer held it) when opened: try again on the next use rather
     // than answering defaults for the whole run.
     bool _retryOpen = false;
+    bool _lastReadFailed = false;
     sqlite3_stmt* _get = nullptr;
     sqlite3_stmt* _set = nullptr;
     sqlite3_stmt* _del = nullptr;
@@ -69,6 +73,7 @@ class Prefs {
     static bool SetString(std::string_view key, std::string_view v) { return Store().SetString(key, v); }
     static bool SetInt(std::string_view key, int v) { return Store().SetInt(key, v); }
     static bool HasKey(std::string_view key) { return Store().HasKey(key); }
+    static bool LastReadFailed() { return Store().lastReadFailed(); }
     static bool DeleteKey(std::string_view key) { return Store().DeleteKey(key); }
     static bool DeleteAll() { return Store().DeleteAll(); }
 };

@@ -10,9 +10,10 @@
 
 namespace eng {
 namespace {
+// Never destroyed, so animations freed with a scene that outlives main can still leave it.
 std::vector<SkeletonAnimation*>& Live() {
-    static std::vector<SkeletonAnimation*> v;
-    return v;
+    static auto* v = new std::vector<SkeletonAnimation*>;
+    return *v;
 }
 
 // Value columns of the keys at time t (linear between keys, held outside them).

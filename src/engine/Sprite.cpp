@@ -25,10 +25,13 @@ std::shared_ptr<Sprite> Sprite::FromTexture(TexturePtr texture, std::string name
 
 void Sprite::SourceTopLeft(int& sx, int& sy, int& sw, int& sh) const {
     int th = texture ? texture->height() : 0;
+    // Edges rounded, not origin and size: neighbouring cuts of one picture (a 650 wide picture in
+    // thirds) then share their edge pixels' column, never skip or repeat one.
     sx = static_cast<int>(std::lround(x));
-    sw = static_cast<int>(std::lround(width));
-    sh = static_cast<int>(std::lround(height));
-    sy = th - static_cast<int>(std::lround(y)) - sh;
+    sw = static_cast<int>(std::lround(x + width)) - sx;
+    int bottom = static_cast<int>(std::lround(y));
+    sh = static_cast<int>(std::lround(y + height)) - bottom;
+    sy = th - bottom - sh;
     sy = std::max(sy, 0);
 }
 

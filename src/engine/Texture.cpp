@@ -10,6 +10,7 @@
 namespace eng {
 namespace {
 uint64_t gLiveGeneration = 0;
+bool gSmooth = false;
 uint32_t ToRgba(Color c) {
     auto b = [](float v) { return static_cast<uint32_t>(std::clamp(v, 0.f, 1.f) * 255.f + 0.5f); };
     return b(c.r) << 24 | b(c.g) << 16 | b(c.b) << 8 | b(c.a);
@@ -86,8 +87,13 @@ void Texture::SetPixel(int x, int y, uint32_t rgba) {
     ++_version;
 }
 
-void Texture::SetLiveRenderer(uint64_t generation) {
+void Texture::SetLiveRenderer(uint64_t generation, bool smooth) {
     gLiveGeneration = generation;
+    gSmooth = smooth;
+}
+
+bool Texture::SmoothScaling() {
+    return gSmooth;
 }
 
 void Texture::DropUploads() {
@@ -145,7 +151,9 @@ SDL_Texture* Texture::Upload(SDL_Renderer* renderer, uint64_t generation, bool g
         tex = SDL_CreateTextureFromSurface(renderer, g);
         SDL_FreeSurface(g);
     }
-    if (tex) _uploads.push_back({gray, tint, tex});
+    if (!tex) return nullptr;
+    if (gSmooth) SDL_SetTextureScaleMode(tex, SDL_ScaleModeLinear);
+    _uploads.push_back({gray, tint, tex});
     return tex;
 }
 

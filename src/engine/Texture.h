@@ -51,7 +51,10 @@ class Texture {
     // Every pixel fully opaque (known after an upload): such pictures are copied without blending.
     bool opaque() const { return _opaque; }
     // The display tells which renderer generation is alive; uploads of others are never touched.
-    static void SetLiveRenderer(uint64_t generation);
+    // Smooth: uploads are filtered when scaled (a window drawing the canvas at another size);
+    // off, scaled pictures take the nearest pixel (the headless canvas, drawn at design size).
+    static void SetLiveRenderer(uint64_t generation, bool smooth = false);
+    static bool SmoothScaling();
 
   private:
     void DropUploads();

@@ -3,12 +3,12 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <utility>
 
 #include "data/DataManager.h"
 #include "engine/App.h"
 #include "engine/DateTime.h"
+#include "engine/Device.h"
 #include "engine/Format.h"
 #include "engine/Log.h"
 #include "engine/Prefs.h"
@@ -279,38 +279,25 @@ std::string SDKManager::PhotoFolder() {
     return (pictures / "KVphoto").string();
 }
 
+bool SDKManager::SaveTexture(const eng::Texture& texture, const std::string& path) {
+    std::optional<std::string> png = eng::Device::EncodePNG(texture);
+    if (!png) {
+        eng::Log::Error("SDKManager: the picture " + texture.name() + " does not encode as PNG; not saved");
+        return false;
+    }
+    return SaveTexture(*png, path);
+}
+
 bool SDKManager::SaveTexture(const std::string& pngBytes, const std::string& path) {
     if (!isBareFileName(path)) {
         eng::Log::Error("SDKManager: refusing to save a picture as \"" + path + "\": not a bare file name");
         return false;
     }
-    std::filesystem::path folder = PhotoFolder();
-    std::error_code ec;
-    if (!std::filesystem::is_directory(folder, ec)) {
-        std::filesystem::create_directories(folder, ec);
-        if (ec) {
-            eng::Log::Error("SDKManager: cannot create the photo folder " + folder.string() + ": " +
-                            ec.message());
-            return false;
-        }
-    }
-    // Written beside the target and renamed over it, so a failed write never leaves half a picture.
-    std::filesystem::path target = folder / path;
-    std::filesystem::path partial = folder / (path + ".part");
-    {
-        std::ofstream out(partial, std::ios::binary | std::ios::trunc);
-        out.write(pngBytes.data(), static_cast<std::streamsize>(pngBytes.size()));
-        out.close();
-        if (!out) {
-            std::filesystem::remove(partial, ec);
-            eng::Log::Error("SDKManager: cannot write the picture " + target.string());
-            return false;
-        }
-    }
-    std::filesystem::rename(partial, target, ec);
-    if (ec) {
-        std::filesystem::remove(partial, ec);
-        eng::Log::Error("SDKManager: cannot write the picture " + target.string());
+    // The device write makes the folder when it is missing and never leaves half a picture.
+    std::string target = (std::filesystem::path(PhotoFolder()) / path).string();
+    std::string error;
+    if (!eng::Device::WriteFile(target, pngBytes, &error)) {
+        eng::Log::Error("SDKManager: the picture was not saved (" + error + ")");
         return false;
     }
     showTipByKey("save_success");

@@ -12,6 +12,10 @@
 #include "host/HostActivity.h"
 #include "net/AdType.h"
 
+namespace eng {
+class Texture;
+}
+
 class SDKManager : public eng::SingletonBehaviour<SDKManager> {
   public:
     using RewardVideoCallback = std::function<void()>;
@@ -60,8 +64,9 @@ class SDKManager : public eng::SingletonBehaviour<SDKManager> {
     void WLogin(WloginCallback callback);
     bool isWAppInstalled();
 
-    // Writes PNG bytes into the photo folder under a bare file name; false (logged) when the name
-    // is not a bare file name or the write fails.
+    // Writes the picture as PNG into the photo folder under a bare file name; false (logged) when
+    // the name is not a bare file name or the write fails.
+    bool SaveTexture(const eng::Texture& texture, const std::string& path);
     bool SaveTexture(const std::string& pngBytes, const std::string& path);
     // The folder pictures are saved into (the "photoFolder" build setting, or the desktop default).
     static std::string PhotoFolder();

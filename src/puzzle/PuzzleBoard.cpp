@@ -10,6 +10,9 @@ void PuzzleBoard::clear() {
         c.spriteCell = -1;
         c.shown = false;
     }
+    // A drag still under the finger belongs to the old grid; its drop must not swap into the new one.
+    _isDraging = false;
+    _orgCell = -1;
 }
 
 int PuzzleBoard::getCell(int num) {

@@ -46,7 +46,7 @@ class PuzzleBoard {
     bool isDraging() const { return _isDraging; }
     int orgCell() const { return _orgCell; }
 
-    // Hides every cell and forgets its tile; the pool keeps its size.
+    // Hides every cell and forgets its tile (and any drag in progress); the pool keeps its size.
     void clear();
     // Grows the pool up to num and returns the cell's index.
     int getCell(int num);

@@ -1,6 +1,8 @@
 // The rewarded-video rules around the host's answers, against the real save store, tables and texts.
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include "HostTestSupport.h"
 #include "data/DataManager.h"
 #include "engine/Image.h"
@@ -201,4 +203,12 @@ TEST_F(AdvertRules, BackKeyOpensTheQuitViewAndASavedPictureSaysSo) {
     eng::Settings::Set("photoFolder", (dir / "photos").string());
     EXPECT_TRUE(sdk->SaveTexture("png", "a.png"));
     EXPECT_EQ(tipShown(), "saved");
+
+    // A photo folder that cannot be made: an error, and no tip claiming the picture was saved.
+    std::ofstream(dir / "blocker") << "a file where the folder would go";
+    eng::Settings::Set("photoFolder", (dir / "blocker" / "photos").string());
+    eng::LogCapture log;
+    EXPECT_FALSE(sdk->SaveTexture("png", "b.png"));
+    EXPECT_TRUE(log.hasError("not saved"));
+    EXPECT_EQ(tipShown(), "");
 }

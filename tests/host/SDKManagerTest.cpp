@@ -5,6 +5,7 @@
 
 #include "HostTestSupport.h"
 #include "engine/Log.h"
+#include "engine/Texture.h"
 
 namespace {
 
@@ -223,6 +224,15 @@ TEST_F(HostFixture, SaveTextureCreatesThePhotoFolderAndRefusesPaths) {
     std::string got((std::istreambuf_iterator<char>(in)), {});
     EXPECT_EQ(got, "\x89PNG-two");
 
+    // A picture is written as PNG that reads back the same.
+    auto picture = eng::Texture::Create(3, 2, eng::Color::Hex(0x336699));
+    EXPECT_TRUE(sdk->SaveTexture(*picture, "pic.png"));
+    std::ifstream png(photos / "pic.png", std::ios::binary);
+    auto back = eng::Texture::FromEncoded(std::string((std::istreambuf_iterator<char>(png)), {}));
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(back->width(), 3);
+    EXPECT_EQ(back->PixelAt(2, 1), picture->PixelAt(2, 1));
+
     for (const char* bad : {"../escape.png", "sub/pic.png", "..", "..\\pic.png", "/tmp/abs.png", ""}) {
         eng::LogCapture log;
         EXPECT_FALSE(sdk->SaveTexture("x", bad)) << bad;
@@ -231,7 +241,7 @@ TEST_F(HostFixture, SaveTextureCreatesThePhotoFolderAndRefusesPaths) {
     EXPECT_FALSE(std::filesystem::exists(dir / "pictures" / "escape.png"));
     size_t files = 0;
     for (auto& e : std::filesystem::directory_iterator(photos)) files += e.is_regular_file();
-    EXPECT_EQ(files, 1u);
+    EXPECT_EQ(files, 2u) << "nothing but the two pictures";
 }
 
 TEST_F(HostFixture, PhotoFolderDefaultsToThePicturesFolder) {

@@ -217,3 +217,118 @@ TEST_F(DrawTest, SampleScreenShot) {
     EXPECT_GT(inked(s, 100, 90, 550, 80), 2000) << "title";
     SDL_FreeSurface(s);
 }
+
+// A 650-wide area cut into thirds (216.67 each) at a fractional place: the tiles must meet with no
+// gap and no overlap. Half-black tiles show both: a gap keeps the background, an overlap is darker.
+TEST_F(DrawTest, TilesAtFractionalEdgesCoverEveryPixelOnce) {
+    auto white = Sprite::FromTexture(Texture::Create(8, 8, Color::White()));
+    for (bool sprite : {false, true}) {
+        SCOPED_TRACE(sprite ? "sprite copies" : "plain fills");
+        Node* board = root()->CreateChild("board");
+        float w = 650.f / 3;
+        for (int k = 0; k < 9; ++k) {
+            int r = k / 3, c = k % 3;
+            auto* img = box(board, "cell", {50.3f + w * (c + 0.5f), 100.6f + w * (r + 0.5f)}, {w, w})
+                            ->GetComponent<Image>();
+            img->color = Color::Hex(0x000000, 0.5f);
+            if (sprite) img->sprite = white;
+        }
+        Display::Render();
+        SDL_Surface* s = Display::ReadPixels();
+        ASSERT_NE(s, nullptr);
+        int wrong = 0;
+        for (int y = 101; y < 750; ++y)
+            for (int x = 50; x < 700; ++x) {
+                auto* p = static_cast<uint8_t*>(s->pixels) + y * s->pitch + x * 4;
+                bool once =
+                    std::abs(p[0] - 0x80) <= 2 && std::abs(p[1] - 0x7a) <= 2 && std::abs(p[2] - 0x70) <= 2;
+                if (!once && ++wrong <= 3) ADD_FAILURE() << "pixel " << x << "," << y << " is " << int(p[0]);
+            }
+        EXPECT_EQ(wrong, 0);
+        EXPECT_EQ(inked(s, 0, 0, 750, 100), 0) << "nothing above the area";
+        EXPECT_EQ(inked(s, 701, 100, 49, 650), 0) << "nothing right of it";
+        SDL_FreeSurface(s);
+        board->Destroy();
+        step();
+    }
+}
+
+// The same cut of a picture drawn at one design unit per pixel puts the picture back together
+// exactly: the source cuts share their edges as the drawn tiles do.
+TEST_F(DrawTest, PictureCutInThirdsReassemblesExactly) {
+    auto pic = Texture::Create(650, 650, Color::White());
+    for (int y = 0; y < 650; ++y)
+        for (int x = 0; x < 650; ++x)
+            pic->SetPixel(x, y,
+                          uint32_t(x & 255) << 24 | uint32_t(y & 255) << 16 |
+                              uint32_t(x >> 8 | (y >> 8) << 4) << 8 | 0xff);
+    float w = 650.f / 3;
+    for (int k = 0; k < 9; ++k) {
+        int r = k / 3, c = k % 3;
+        auto* img =
+            box(root(), "cell", {50 + w * (c + 0.5f), 100 + w * (r + 0.5f)}, {w, w})->GetComponent<Image>();
+        img->sprite = Sprite::Create(pic, Rect{{w * c + w / 2, w * (2 - r) + w / 2}, {w, w}});
+    }
+    Display::Render();
+    SDL_Surface* s = Display::ReadPixels();
+    ASSERT_NE(s, nullptr);
+    int wrong = 0;
+    for (int y = 0; y < 650; ++y)
+        for (int x = 0; x < 650; ++x) {
+            auto* p = static_cast<uint8_t*>(s->pixels) + (y + 100) * s->pitch + (x + 50) * 4;
+            uint32_t got = uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | 0xff;
+            if (got != pic->PixelAt(x, y) && ++wrong <= 3)
+                ADD_FAILURE() << "picture pixel " << x << "," << y << std::hex << " drawn as " << got
+                              << " not " << pic->PixelAt(x, y);
+        }
+    EXPECT_EQ(wrong, 0);
+    SDL_FreeSurface(s);
+}
+
+// A window draws the canvas at about half size: a picture with one-pixel detail must come out as
+// filtered mid-tones there, not as a nearest-pixel sample of the detail (jagged and flickering).
+// The headless canvas, drawn at design size, keeps exact pixels.
+TEST(WindowDrawTest, PicturesScaledDownInAWindowAreFiltered) {
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, "dummy");  // a window without a display
+    App::Reset();
+    Engine::Install();
+    std::string error;
+    ASSERT_TRUE(Display::Open(false, &error)) << error;
+    ASSERT_LT(Display::Scale(), 0.9f) << "the test wants the canvas drawn smaller than designed";
+    auto checker = Texture::Create(64, 64, Color::White());
+    for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 64; ++x)
+            if ((x + y) % 2) checker->SetPixel(x, y, 0x000000ff);
+    auto sprite = Sprite::FromTexture(checker);
+    Node* plain = App::Get().Root()->CreateChild("plain");
+    plain->size = {256, 256};
+    plain->AddComponent<Image>()->sprite = sprite;
+    Node* sliced = App::Get().Root()->CreateChild("sliced");
+    sliced->localPosition = {0, -300};
+    sliced->size = {256, 256};
+    auto slicedSprite = Sprite::FromTexture(checker);
+    slicedSprite->border = {16, 16, 16, 16};
+    sliced->AddComponent<Image>()->sprite = slicedSprite;
+    for (int frame = 0; frame < 3; ++frame) Display::Render();  // the sliced one composed by now
+    SDL_Surface* s = Display::ReadPixels();
+    ASSERT_NE(s, nullptr);
+    Vec2 off = Display::Offset();
+    float k = Display::Scale();
+    auto midTones = [&](float designTop) {
+        int mid = 0, n = 0;
+        int x0 = int(off.x + (375 - 100) * k), y0 = int(off.y + designTop * k);
+        for (int y = y0; y < y0 + int(200 * k); ++y)
+            for (int x = x0; x < x0 + int(200 * k); ++x, ++n) {
+                int v = static_cast<uint8_t*>(s->pixels)[y * s->pitch + x * 4];
+                mid += v > 40 && v < 215;
+            }
+        return mid * 100 / std::max(n, 1);
+    };
+    EXPECT_GT(midTones(667 - 100), 30) << "percent of mid-tones in the plain picture";
+    EXPECT_GT(midTones(667 + 300 - 100), 30) << "percent of mid-tones in the sliced one";
+    SDL_FreeSurface(s);
+    Display::Close();
+    App::Reset();
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, nullptr);
+}

@@ -137,6 +137,28 @@ TEST_F(PresentTest, SilentPlayersKeepTimeWithPitchAndLoop) {
     Audio::Shutdown();
 }
 
+// The App (and with it the scene) is freed after every function-local static, so players and
+// animations still in the scene at exit take themselves off registries that must still be there.
+TEST(TeardownDeathTest, ASceneStillAliveAtExitIsFreedSafely) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            App::Reset();
+            Engine::Install();
+            Audio::Init(/*silent=*/true);
+            Resources::SetRoot(PINTU_ASSETS);
+            Node* n = App::Get().Root()->CreateChild("left at exit");
+            auto* music = n->AddComponent<AudioSource>();
+            music->clip = AudioClip::FromWav(Wav(4410), "tenth");
+            music->loop = true;
+            music->Play();
+            n->AddComponent<SkeletonAnimation>()->SetData("xiaoren");
+            App::Get().Step(1.0f / 60);
+            std::exit(0);
+        },
+        testing::ExitedWithCode(0), "");
+}
+
 TEST_F(PresentTest, SkeletonTracksPlayClearAndReset) {
     Resources::SetRoot(PINTU_ASSETS);
     SkeletonData::ClearCache();
