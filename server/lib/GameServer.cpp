@@ -1,6 +1,7 @@
 #include "lib/GameServer.h"
 
 #include <httplib.h>
+#include <sys/socket.h>
 
 #include <atomic>
 #include <charconv>
@@ -43,6 +44,13 @@ bool ParseInt(const std::string& s, int& out) {
         if (c < '0' || c > '9') return false;
     return std::from_chars(s.data(), s.data() + s.size(), out).ec == std::errc();
 }
+
+// cpp-httplib listens with a backlog of 5: a burst of new connections overflows it and waits a
+// second for the SYN retries. Listening again on the bound socket widens the queue.
+class HttpServer : public httplib::Server {
+  public:
+    void WidenBacklog() { ::listen(svr_sock_, SOMAXCONN); }
+};
 
 }  // namespace
 
@@ -130,7 +138,7 @@ GameServer::GameServer(ServerOptions options, GameTables tables, std::unique_ptr
       _storage(std::move(storage)),
       _log(std::move(log)),
       _builtInKey(_options.key),
-      _http(std::make_unique<httplib::Server>()) {
+      _http(std::make_unique<HttpServer>()) {
     Routes();
 }
 
@@ -337,8 +345,11 @@ void GameServer::Routes() {
 }
 
 int GameServer::Bind() {
-    if (_options.port == 0) return _http->bind_to_any_port(_options.host);
-    return _http->bind_to_port(_options.host, _options.port) ? _options.port : -1;
+    int port = _options.port == 0                                  ? _http->bind_to_any_port(_options.host)
+               : _http->bind_to_port(_options.host, _options.port) ? _options.port
+                                                                   : -1;
+    if (port > 0) static_cast<HttpServer&>(*_http).WidenBacklog();
+    return port;
 }
 
 int GameServer::Start() {
