@@ -28,6 +28,9 @@ Canvas::PixelRect Canvas::Snap(PixelRect p) {
     // together cover every pixel once (rounding origin and size apart leaves gaps or overlaps).
     float x0 = std::round(p.x), y0 = std::round(p.y);
     float x1 = std::round(p.x + p.w), y1 = std::round(p.y + p.h);
+    // A hairline thinner than a pixel (a 1-unit line in a small window) still shows one.
+    if (p.w > 0 && x1 == x0) x1 = x0 + 1;
+    if (p.h > 0 && y1 == y0) y1 = y0 + 1;
     return {x0, y0, x1 - x0, y1 - y0};
 }
 

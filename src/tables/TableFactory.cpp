@@ -49,7 +49,10 @@ std::shared_ptr<ITable> TableFactory::Create(const std::string& className) {
 
 std::shared_ptr<ITable> TableFactory::Load(const std::string& resourceName, const std::string& text,
                                            const std::string& textForLog) {
-    std::string wrapped = "{ \"list\": " + text + "}";
+    // A byte-order mark from a Windows editor is not JSON; the string tables skip it the same way.
+    std::string_view body = text;
+    if (body.starts_with("\xEF\xBB\xBF")) body.remove_prefix(3);
+    std::string wrapped = "{ \"list\": " + std::string(body) + "}";
     std::string className = resourceName + "Tbl";
     auto table = Create(className);
     if (!table) {

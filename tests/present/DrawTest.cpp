@@ -233,6 +233,9 @@ TEST_F(DrawTest, TilesAtFractionalEdgesCoverEveryPixelOnce) {
             img->color = Color::Hex(0x000000, 0.5f);
             if (sprite) img->sprite = white;
         }
+        auto* hair = box(board, "hairline", {730.2f, 425}, {0.3f, 650})->GetComponent<Image>();
+        hair->color = Color::Black();
+        if (sprite) hair->sprite = white;
         Display::Render();
         SDL_Surface* s = Display::ReadPixels();
         ASSERT_NE(s, nullptr);
@@ -246,7 +249,9 @@ TEST_F(DrawTest, TilesAtFractionalEdgesCoverEveryPixelOnce) {
             }
         EXPECT_EQ(wrong, 0);
         EXPECT_EQ(inked(s, 0, 0, 750, 100), 0) << "nothing above the area";
-        EXPECT_EQ(inked(s, 701, 100, 49, 650), 0) << "nothing right of it";
+        EXPECT_EQ(inked(s, 701, 100, 29, 650), 0) << "nothing right of it";
+        EXPECT_EQ(inked(s, 730, 100, 1, 650), 650) << "a hairline thinner than a pixel still shows";
+        EXPECT_EQ(inked(s, 729, 100, 1, 650) + inked(s, 731, 100, 1, 650), 0) << "as one pixel";
         SDL_FreeSurface(s);
         board->Destroy();
         step();

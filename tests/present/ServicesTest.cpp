@@ -137,26 +137,30 @@ TEST_F(PresentTest, SilentPlayersKeepTimeWithPitchAndLoop) {
     Audio::Shutdown();
 }
 
-// The App (and with it the scene) is freed after every function-local static, so players and
-// animations still in the scene at exit take themselves off registries that must still be there.
+// The App (and with it the scene) is freed after every function-local static, so players,
+// animations and pictures still in the scene at exit must not reach registries or caches
+// that are gone by then.
+namespace {
+[[noreturn]] void ExitWithASceneAlive() {
+    App::Reset();
+    Engine::Install();
+    Audio::Init(/*silent=*/true);
+    Resources::SetRoot(PINTU_ASSETS);
+    Node* n = App::Get().Root()->CreateChild("left at exit");
+    auto* music = n->AddComponent<AudioSource>();
+    music->clip = AudioClip::FromWav(Wav(4410), "tenth");
+    music->loop = true;
+    music->Play();
+    n->AddComponent<SkeletonAnimation>()->SetData("xiaoren");
+    n->CreateChild("pic")->AddComponent<Image>()->sprite = Resources::LoadSprite("puzzle/pic_pt_1");
+    App::Get().Step(1.0f / 60);
+    std::exit(0);
+}
+}  // namespace
+
 TEST(TeardownDeathTest, ASceneStillAliveAtExitIsFreedSafely) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
-    EXPECT_EXIT(
-        {
-            App::Reset();
-            Engine::Install();
-            Audio::Init(/*silent=*/true);
-            Resources::SetRoot(PINTU_ASSETS);
-            Node* n = App::Get().Root()->CreateChild("left at exit");
-            auto* music = n->AddComponent<AudioSource>();
-            music->clip = AudioClip::FromWav(Wav(4410), "tenth");
-            music->loop = true;
-            music->Play();
-            n->AddComponent<SkeletonAnimation>()->SetData("xiaoren");
-            App::Get().Step(1.0f / 60);
-            std::exit(0);
-        },
-        testing::ExitedWithCode(0), "");
+    EXPECT_EXIT(ExitWithASceneAlive(), testing::ExitedWithCode(0), "");
 }
 
 TEST_F(PresentTest, SkeletonTracksPlayClearAndReset) {
