@@ -3,6 +3,7 @@
 // keep-alive connections for 10 s; and the cost of one message without HTTP.
 #include <benchmark/benchmark.h>
 #include <httplib.h>
+#include <malloc.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -157,6 +158,7 @@ BENCHMARK(BM_LoadVersionJson)->Threads(kConnections)->UseRealTime()->MinTime(10)
 }  // namespace
 
 int main(int argc, char** argv) {
+    mallopt(M_TRIM_THRESHOLD, 64 << 20);  // as pintu-server does (see server/main.cpp)
     gLoads["addadcount"];
     gLoads["version.json"];
     benchmark::Initialize(&argc, argv);

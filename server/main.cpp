@@ -1,4 +1,6 @@
 // pintu-server: the game server. Serves until SIGINT or SIGTERM.
+#include <malloc.h>
+
 #include <csignal>
 #include <iostream>
 
@@ -6,6 +8,10 @@
 #include "lib/SqliteStorage.h"
 
 int main(int argc, char** argv) {
+    // Every request allocates and frees a few kilobytes on its worker's heap; glibc would hand the
+    // free top of each heap back to the system again and again, and every such madvise stops all
+    // the process's threads for a TLB flush. Keep up to 64 MiB instead.
+    mallopt(M_TRIM_THRESHOLD, 64 << 20);
     std::string error;
     auto options = srv::ParseOptions(argc, argv, &error);
     if (!options) {
