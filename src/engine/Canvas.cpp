@@ -92,7 +92,22 @@ struct Slices {
 };
 
 Slices NineSlices(const Sprite& s, int sx, int sy, int sw, int sh, int w, int h, float px) {
-    float bl = s.border.left, br = s.border.right, bt = s.border.top, bb = s.border.bottom;
+    // Borders come from a data file: keep them finite, not negative, and within the sprite, so
+    // every part below has a size of zero or more.
+    auto fit = [](float a, float b, int size, float& outA, float& outB) {
+        a = std::isfinite(a) ? std::max(0.f, a) : 0.f;
+        b = std::isfinite(b) ? std::max(0.f, b) : 0.f;
+        float total = a + b, room = static_cast<float>(std::max(0, size));
+        if (total > room) {
+            a = std::floor(a * room / total);
+            b = std::floor(b * room / total);
+        }
+        outA = a;
+        outB = b;
+    };
+    float bl, br, bt, bb;
+    fit(s.border.left, s.border.right, sw, bl, br);
+    fit(s.border.top, s.border.bottom, sh, bt, bb);
     float fx = std::min(1.f, w / std::max(1.f, (bl + br) * px));
     float fy = std::min(1.f, h / std::max(1.f, (bt + bb) * px));
     int dl = static_cast<int>(std::lround(bl * px * fx)), dr = static_cast<int>(std::lround(br * px * fx));

@@ -42,7 +42,14 @@ const std::map<std::string, SpriteBorder, std::less<>>& Slices() {
     try {
         auto j = nlohmann::json::parse(*text);
         for (auto& [name, v] : j.items()) {
-            if (!v.is_array() || v.size() != 4) continue;
+            bool ok = v.is_array() && v.size() == 4;
+            for (size_t i = 0; ok && i < 4; ++i)
+                ok = v[i].is_number() && v[i].get<double>() >= 0 && v[i].get<double>() <= 4096;
+            if (!ok) {
+                Log::Error("art/ui/slices.json: borders of " + name +
+                           " are not four numbers from 0 to 4096: " + v.dump());
+                continue;
+            }
             // The file lists left, top, right, bottom.
             c.slices[name] = {v[0].get<float>(), v[3].get<float>(), v[2].get<float>(), v[1].get<float>()};
         }

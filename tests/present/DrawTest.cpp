@@ -1,6 +1,8 @@
 #include <SDL.h>
 
+#include <cmath>
 #include <filesystem>
+#include <limits>
 
 #include "PresentFixture.h"
 #include "engine/Display.h"
@@ -151,6 +153,33 @@ TEST_F(DrawTest, NineSlicedSpritesLookTheSameDrawnInPartsOrComposed) {
         } else {
             EXPECT_EQ(px[3], 0xffffffu) << "the changed pixel shows";
         }
+    }
+}
+
+// Borders read from a data file may be anything: huge, negative, not a number, or wider than the
+// sprite. The sprite still draws, inside its rectangle, with no part of a negative size.
+TEST_F(DrawTest, NineSliceBordersOutOfRangeStillDrawInsideTheRectangle) {
+    auto tex = Texture::Create(30, 30, Color::Hex(0x00ff00));
+    auto sprite = Sprite::FromTexture(tex);
+    Node* n = root()->CreateChild("panel");
+    n->SetWorldPosition(Input::DesignToWorld({375, 667}));
+    n->size = {100, 100};
+    n->AddComponent<Image>()->sprite = sprite;
+    const SpriteBorder cases[] = {{1e12f, 1e12f, 1e12f, 1e12f},
+                                  {-2147483648.f, -5, -1, 0},
+                                  {std::nanf(""), 40, std::numeric_limits<float>::infinity(), 20},
+                                  {25, 25, 25, 25}};
+    for (const auto& b : cases) {
+        sprite->border = b;
+        Display::Render();
+        SDL_Surface* s = Display::ReadPixels();
+        ASSERT_NE(s, nullptr);
+        auto* inside = static_cast<uint8_t*>(s->pixels) + 622 * s->pitch + 330 * 4;  // in a corner
+        auto* outside = static_cast<uint8_t*>(s->pixels) + 667 * s->pitch + 300 * 4;
+        EXPECT_EQ(inside[1], 0xff) << "corner drawn, border " << b.left;
+        EXPECT_FALSE(outside[0] == 0 && outside[1] == 0xff && outside[2] == 0)
+            << "nothing outside, border " << b.left;
+        SDL_FreeSurface(s);
     }
 }
 
