@@ -151,9 +151,12 @@ void DataManager::LoadPlayerData() {
             record.Guiding = false;
             AddEnergyWhileAway(record);
         } else {
+            std::string asideKey = CorruptKeyFor(stored);
             eng::Log::Error(std::string("DataManager: the stored player record cannot be read (") + error +
-                            "); it is kept under " + PlayerCorruptKey + " and a new record takes its place");
-            if (!eng::Prefs::SetString(PlayerCorruptKey, stored)) {
+                            (asideKey.empty()
+                                 ? ")"
+                                 : "); it is kept under " + asideKey + " and a new record takes its place"));
+            if (asideKey.empty() || !eng::Prefs::SetString(asideKey, stored)) {
                 _storeLocked = true;
                 eng::Log::Error(
                     "DataManager: the unreadable player record could not be kept aside; it is left "
@@ -170,6 +173,17 @@ void DataManager::LoadPlayerData() {
     _playerData->initVideo();
     checkWithDrawId();
     SavePlayerData();
+}
+
+std::string DataManager::CorruptKeyFor(const std::string& stored) {
+    // A record kept aside earlier (say under another build's save key) is never replaced: the
+    // next free of PlayerCorrupt38qmdvw, PlayerCorrupt38qmdvw2, ... takes this one.
+    for (int n = 1; n <= kCorruptCopies; ++n) {
+        std::string key = PlayerCorruptKey + (n == 1 ? std::string() : std::to_string(n));
+        if (!eng::Prefs::HasKey(key)) return eng::Prefs::LastReadFailed() ? std::string() : key;
+        if (eng::Prefs::GetString(key) == stored) return key;
+    }
+    return {};
 }
 
 void DataManager::AddEnergyWhileAway(::PlayerData& record) const {

@@ -17,6 +17,8 @@ class DataManager : public eng::SingletonBehaviour<DataManager> {
     static constexpr const char* InAuditKey = "InAudit38qmdvw";
     // Where an unreadable stored record is kept before a fresh one replaces it.
     static constexpr const char* PlayerCorruptKey = "PlayerCorrupt38qmdvw";
+    // How many unreadable records are kept aside at most (PlayerCorrupt38qmdvw, ...2, ...).
+    static constexpr int kCorruptCopies = 8;
     // Build setting holding the save key, and the key the game ships with.
     static constexpr const char* SaveKeySetting = "saveKey";
     static constexpr const char* DefaultSaveKey = "73960218457390614825079136084257";
@@ -74,6 +76,8 @@ class DataManager : public eng::SingletonBehaviour<DataManager> {
     // The stored record, or nullopt (with the reason) when it cannot be read.
     std::optional<::PlayerData> ReadStored(const std::string& stored, std::string* error) const;
     void AddEnergyWhileAway(::PlayerData& record) const;
+    // The preference key to keep an unreadable record under; empty when none is free.
+    static std::string CorruptKeyFor(const std::string& stored);
     void UpdateCreateEnergy(float dt);
 
     float adCDTimes = 0;

@@ -1,11 +1,8 @@
 #include "ui/UIResize.h"
 
-void UIResize::Awake() {
-    _transform = node();
-    _parent = node() ? node()->parent() : nullptr;
-}
-
 void UIResize::Update(float) {
-    if (!_transform || !_parent) return;
-    _transform->size.y = _parent->size.y * 0.5f + ExtraHeight;
+    // The parent is asked each frame: the rectangle may have been moved, and the old parent freed.
+    eng::Node* parent = node() ? node()->parent() : nullptr;
+    if (!parent) return;
+    node()->size.y = parent->size.y * 0.5f + ExtraHeight;
 }

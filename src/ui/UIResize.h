@@ -6,11 +6,6 @@ class UIResize : public eng::Behaviour {
   public:
     float ExtraHeight = 0;
 
-    void Awake() override;
     void Update(float dt) override;
     const char* TypeName() const override { return "UIResize"; }
-
-  private:
-    eng::Node* _transform = nullptr;
-    eng::Node* _parent = nullptr;
 };

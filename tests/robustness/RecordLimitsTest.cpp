@@ -72,3 +72,21 @@ TEST_F(RecordLimits, StoredNullIsUnreadableNotAnEmptyRecord) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(RecordLimits, AnEarlierUnreadableRecordKeptAsideIsNeverReplaced) {
+    // The same store read by builds with two different save keys, back and forth.
+    DataManager::SaveCipher other("00000000000000000000000000000000");
+    std::string first = *other.Encrypt(R"({"GameLevel":30})");
+    eng::Prefs::SetString(DataManager::PlayerKey, first);
+    MakeManager()->Init();
+    eng::App::Reset();
+    std::string second = *other.Encrypt(eng::Prefs::GetString(DataManager::PlayerKey));
+    eng::Prefs::SetString(DataManager::PlayerKey, second);
+    MakeManager()->Init();
+    EXPECT_EQ(eng::Prefs::GetString(DataManager::PlayerCorruptKey), first);
+    EXPECT_EQ(eng::Prefs::GetString(std::string(DataManager::PlayerCorruptKey) + "2"), second);
+}
+
+}  // namespace

@@ -636,7 +636,8 @@ const std::vector<std::pair<std::string, Entry>>& entries() {
                 [](float x, float y) { return -(sdRoundRect(x, y, 16, 16, 14.5f, 14.5f, 1.f)); },
                 Color{1, 1, 1, .55f});
         });
-        add("ui_cell_right", 96, 96, std::array{26, 26, 26, 26}, [](Image& img) {
+        // The borders cover the whole tick badge in the corner, so stretching never cuts it.
+        add("ui_cell_right", 96, 96, std::array{30, 30, 30, 30}, [](Image& img) {
             img.fillColor(
                 0, 0, 96, 96,
                 [](float x, float y) { return std::fabs(sdRoundRect(x, y, 48, 48, 45, 45, 6)) - 2.f; },
