@@ -11,6 +11,7 @@
 #include "engine/Scenes.h"
 #include "engine/Script.h"
 #include "host/DesktopHost.h"
+#include "net/NetWork.h"
 #include "net/SDKManager.h"
 #include "puzzle/PuzzleControl.h"
 #include "tables/LocalizationManager.h"
@@ -57,6 +58,15 @@ int RunGame(const eng::AppOptions& options) {
     } catch (const std::exception& e) {
         eng::Log::Error(std::string("pintu: the player record was not loaded: ") + e.what());
     }
+    // The game server, connected once the record is there (the start-up sequence takes this over).
+    eng::Node* netNode = app.Root()->CreateChild("NetWork");
+    netNode->keepOnLoad = true;
+    NetWork* net = netNode->AddComponent<NetWork>();
+    if (DataManager* dm = DataManager::Instance(); dm && dm->PlayerData())
+        net->Connect(dm->PlayerData()->GUID, [](bool ok) {
+            eng::Log::Info(ok ? "pintu: connected to the game server"
+                              : "pintu: the game server did not answer");
+        });
     // The UI services, and the main scene on the board for the player's level (until the stage
     // flow and the home page take over).
     managers->AddComponent<AtlasManager>();
