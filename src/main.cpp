@@ -15,10 +15,11 @@ int main(int argc, char** argv) {
     auto options = eng::ParseCommandLine(argc, argv, &error);
     if (!options) {
         std::fprintf(stderr, "pintu: %s\n", error.c_str());
-        std::fprintf(stderr,
-                     "usage: pintu [--data-dir DIR] [--assets DIR] [--settings FILE] [--host-config FILE]\n"
-                     "             [--headless] [--fixed-dt SECONDS] [--clock \"yyyy-MM-dd HH:mm:ss\"] [--seed N]\n"
-                     "             [--script FILE]\n");
+        std::fprintf(
+            stderr,
+            "usage: pintu [--data-dir DIR] [--assets DIR] [--settings FILE] [--host-config FILE]\n"
+            "             [--headless] [--fixed-dt SECONDS] [--clock \"yyyy-MM-dd HH:mm:ss\"] [--seed N]\n"
+            "             [--script FILE]\n");
         return 2;
     }
     if (options->seed) eng::Random::Seed(*options->seed);

@@ -34,7 +34,7 @@ struct AppOptions {
 std::optional<AppOptions> ParseCommandLine(int argc, char** argv, std::string* error);
 
 class App {
-public:
+  public:
     static constexpr float kCanvasWidth = 750;
     static constexpr float kCanvasHeight = 1334;
 
@@ -92,7 +92,7 @@ public:
     App();
     ~App();
 
-private:
+  private:
     struct TimerEntry {
         uint64_t id;
         float left;

@@ -9,10 +9,14 @@ namespace {
 
 const EVP_CIPHER* CipherFor(size_t keyLen) {
     switch (keyLen) {
-        case 16: return EVP_aes_128_ecb();
-        case 24: return EVP_aes_192_ecb();
-        case 32: return EVP_aes_256_ecb();
-        default: return nullptr;
+        case 16:
+            return EVP_aes_128_ecb();
+        case 24:
+            return EVP_aes_192_ecb();
+        case 32:
+            return EVP_aes_256_ecb();
+        default:
+            return nullptr;
     }
 }
 
@@ -23,10 +27,13 @@ std::optional<std::string> Run(bool encrypt, std::string_view key, std::string_v
         return std::nullopt;
     }
     if (!encrypt && (in.empty() || in.size() % 16 != 0)) {
-        if (error) *error = "AES cipher text length " + std::to_string(in.size()) + " is not a whole number of blocks";
+        if (error)
+            *error =
+                "AES cipher text length " + std::to_string(in.size()) + " is not a whole number of blocks";
         return std::nullopt;
     }
-    std::unique_ptr<EVP_CIPHER_CTX, decltype(&EVP_CIPHER_CTX_free)> ctx(EVP_CIPHER_CTX_new(), EVP_CIPHER_CTX_free);
+    std::unique_ptr<EVP_CIPHER_CTX, decltype(&EVP_CIPHER_CTX_free)> ctx(EVP_CIPHER_CTX_new(),
+                                                                        EVP_CIPHER_CTX_free);
     const auto* k = reinterpret_cast<const unsigned char*>(key.data());
     if (!ctx || EVP_CipherInit_ex(ctx.get(), cipher, nullptr, k, nullptr, encrypt ? 1 : 0) != 1) {
         if (error) *error = "AES initialisation failed";
@@ -38,7 +45,9 @@ std::optional<std::string> Run(bool encrypt, std::string_view key, std::string_v
     if (EVP_CipherUpdate(ctx.get(), o, &n1, reinterpret_cast<const unsigned char*>(in.data()),
                          static_cast<int>(in.size())) != 1 ||
         EVP_CipherFinal_ex(ctx.get(), o + n1, &n2) != 1) {
-        if (error) *error = encrypt ? "AES encryption failed" : "AES padding is not valid (wrong key or damaged text)";
+        if (error)
+            *error =
+                encrypt ? "AES encryption failed" : "AES padding is not valid (wrong key or damaged text)";
         return std::nullopt;
     }
     out.resize(static_cast<size_t>(n1 + n2));
@@ -71,7 +80,8 @@ std::string Base64Encode(std::string_view bytes) {
     out.reserve((bytes.size() + 2) / 3 * 4);
     size_t i = 0;
     for (; i + 2 < bytes.size(); i += 3) {
-        uint32_t v = uint32_t(uint8_t(bytes[i])) << 16 | uint32_t(uint8_t(bytes[i + 1])) << 8 | uint8_t(bytes[i + 2]);
+        uint32_t v =
+            uint32_t(uint8_t(bytes[i])) << 16 | uint32_t(uint8_t(bytes[i + 1])) << 8 | uint8_t(bytes[i + 2]);
         out += kAlphabet[v >> 18];
         out += kAlphabet[(v >> 12) & 63];
         out += kAlphabet[(v >> 6) & 63];
@@ -79,7 +89,8 @@ std::string Base64Encode(std::string_view bytes) {
     }
     size_t rest = bytes.size() - i;
     if (rest) {
-        uint32_t v = uint32_t(uint8_t(bytes[i])) << 16 | (rest == 2 ? uint32_t(uint8_t(bytes[i + 1])) << 8 : 0);
+        uint32_t v =
+            uint32_t(uint8_t(bytes[i])) << 16 | (rest == 2 ? uint32_t(uint8_t(bytes[i + 1])) << 8 : 0);
         out += kAlphabet[v >> 18];
         out += kAlphabet[(v >> 12) & 63];
         out += rest == 2 ? kAlphabet[(v >> 6) & 63] : '=';
@@ -108,7 +119,8 @@ std::optional<std::string> Base64Decode(std::string_view text, std::string* erro
             }
             s[k] = Sextet(c);
             if (s[k] < 0 || pad) {
-                if (error) *error = "Base64 text has a character outside the alphabet at " + std::to_string(i + k);
+                if (error)
+                    *error = "Base64 text has a character outside the alphabet at " + std::to_string(i + k);
                 return std::nullopt;
             }
         }

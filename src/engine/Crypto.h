@@ -8,8 +8,10 @@
 
 namespace eng {
 
-std::optional<std::string> AesEcbEncrypt(std::string_view key, std::string_view plain, std::string* error = nullptr);
-std::optional<std::string> AesEcbDecrypt(std::string_view key, std::string_view cipher, std::string* error = nullptr);
+std::optional<std::string> AesEcbEncrypt(std::string_view key, std::string_view plain,
+                                         std::string* error = nullptr);
+std::optional<std::string> AesEcbDecrypt(std::string_view key, std::string_view cipher,
+                                         std::string* error = nullptr);
 
 // Padding "=", no line breaks.
 std::string Base64Encode(std::string_view bytes);

@@ -47,7 +47,9 @@ DateTime gFixedNow;
 
 }  // namespace
 
-bool DateTime::IsLeapYear(int year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
+bool DateTime::IsLeapYear(int year) {
+    return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+}
 
 int DateTime::DaysInMonth(int year, int month) {
     static constexpr int kDays[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
@@ -56,12 +58,15 @@ int DateTime::DaysInMonth(int year, int month) {
 }
 
 bool DateTime::Valid(int year, int month, int day, int hour, int minute, int second) {
-    return year >= 1 && year <= 9999 && month >= 1 && month <= 12 && day >= 1 && day <= DaysInMonth(year, month) &&
-           hour >= 0 && hour < 24 && minute >= 0 && minute < 60 && second >= 0 && second < 60;
+    return year >= 1 && year <= 9999 && month >= 1 && month <= 12 && day >= 1 &&
+           day <= DaysInMonth(year, month) && hour >= 0 && hour < 24 && minute >= 0 && minute < 60 &&
+           second >= 0 && second < 60;
 }
 
-DateTime DateTime::FromParts(int year, int month, int day, int hour, int minute, int second, int millisecond) {
-    int64_t days = DaysBeforeYear(year) + kCumDays[month - 1] + ((month > 2 && IsLeapYear(year)) ? 1 : 0) + day - 1;
+DateTime DateTime::FromParts(int year, int month, int day, int hour, int minute, int second,
+                             int millisecond) {
+    int64_t days =
+        DaysBeforeYear(year) + kCumDays[month - 1] + ((month > 2 && IsLeapYear(year)) ? 1 : 0) + day - 1;
     int64_t secs = days * 86400 + hour * 3600 + minute * 60 + second;
     return DateTime(secs * kTicksPerSecond + int64_t(millisecond) * kTicksPerMillisecond);
 }
@@ -73,22 +78,44 @@ DateTime DateTime::FromUnixLocal(int64_t unixSeconds) {
     return FromParts(tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec);
 }
 
-DateTime DateTime::UnixEpochLocal() { return FromUnixLocal(0); }
+DateTime DateTime::UnixEpochLocal() {
+    return FromUnixLocal(0);
+}
 
-int DateTime::Year() const { return FromDayNumber(_ticks / kTicksPerDay).year; }
-int DateTime::Month() const { return FromDayNumber(_ticks / kTicksPerDay).month; }
-int DateTime::Day() const { return FromDayNumber(_ticks / kTicksPerDay).day; }
-int DateTime::Hour() const { return static_cast<int>((_ticks / (3600 * kTicksPerSecond)) % 24); }
-int DateTime::Minute() const { return static_cast<int>((_ticks / (60 * kTicksPerSecond)) % 60); }
-int DateTime::Second() const { return static_cast<int>((_ticks / kTicksPerSecond) % 60); }
-int DateTime::Millisecond() const { return static_cast<int>((_ticks / kTicksPerMillisecond) % 1000); }
-int DateTime::DayOfWeek() const { return static_cast<int>((_ticks / kTicksPerDay + 1) % 7); }
-DateTime DateTime::Date() const { return DateTime(_ticks - _ticks % kTicksPerDay); }
+int DateTime::Year() const {
+    return FromDayNumber(_ticks / kTicksPerDay).year;
+}
+int DateTime::Month() const {
+    return FromDayNumber(_ticks / kTicksPerDay).month;
+}
+int DateTime::Day() const {
+    return FromDayNumber(_ticks / kTicksPerDay).day;
+}
+int DateTime::Hour() const {
+    return static_cast<int>((_ticks / (3600 * kTicksPerSecond)) % 24);
+}
+int DateTime::Minute() const {
+    return static_cast<int>((_ticks / (60 * kTicksPerSecond)) % 60);
+}
+int DateTime::Second() const {
+    return static_cast<int>((_ticks / kTicksPerSecond) % 60);
+}
+int DateTime::Millisecond() const {
+    return static_cast<int>((_ticks / kTicksPerMillisecond) % 1000);
+}
+int DateTime::DayOfWeek() const {
+    return static_cast<int>((_ticks / kTicksPerDay + 1) % 7);
+}
+DateTime DateTime::Date() const {
+    return DateTime(_ticks - _ticks % kTicksPerDay);
+}
 
 DateTime DateTime::AddSeconds(double s) const {
     return DateTime(_ticks + static_cast<int64_t>(std::llround(s * 1000.0)) * kTicksPerMillisecond);
 }
-DateTime DateTime::AddDays(double d) const { return AddSeconds(d * 86400.0); }
+DateTime DateTime::AddDays(double d) const {
+    return AddSeconds(d * 86400.0);
+}
 double DateTime::SecondsSince(DateTime other) const {
     return static_cast<double>(_ticks - other._ticks) / static_cast<double>(kTicksPerSecond);
 }
@@ -116,19 +143,33 @@ std::string DateTime::Format(std::string_view pattern) const {
         char ch = pattern[i];
         size_t n = RunLength(pattern, i);
         switch (ch) {
-            case 'y': AppendNum(out, n <= 2 ? c.year % 100 : c.year, static_cast<int>(n)); break;
-            case 'M': AppendNum(out, c.month, static_cast<int>(n)); break;
-            case 'd': AppendNum(out, c.day, static_cast<int>(n)); break;
-            case 'H': AppendNum(out, Hour(), static_cast<int>(n)); break;
-            case 'm': AppendNum(out, Minute(), static_cast<int>(n)); break;
-            case 's': AppendNum(out, Second(), static_cast<int>(n)); break;
+            case 'y':
+                AppendNum(out, n <= 2 ? c.year % 100 : c.year, static_cast<int>(n));
+                break;
+            case 'M':
+                AppendNum(out, c.month, static_cast<int>(n));
+                break;
+            case 'd':
+                AppendNum(out, c.day, static_cast<int>(n));
+                break;
+            case 'H':
+                AppendNum(out, Hour(), static_cast<int>(n));
+                break;
+            case 'm':
+                AppendNum(out, Minute(), static_cast<int>(n));
+                break;
+            case 's':
+                AppendNum(out, Second(), static_cast<int>(n));
+                break;
             case 'f': {
                 std::string ms;
                 AppendNum(ms, Millisecond(), 3);
                 out += ms.substr(0, std::min<size_t>(n, 3));
                 break;
             }
-            default: out.append(n, ch); break;
+            default:
+                out.append(n, ch);
+                break;
         }
         i += n;
     }
@@ -143,14 +184,29 @@ std::optional<DateTime> DateTime::ParseExact(std::string_view text, std::string_
         size_t n = RunLength(pattern, i);
         int* target = nullptr;
         switch (ch) {
-            case 'y': target = &year; break;
-            case 'M': target = &month; break;
-            case 'd': target = &day; break;
-            case 'H': target = &hour; break;
-            case 'm': target = &minute; break;
-            case 's': target = &second; break;
-            case 'f': target = &ms; break;
-            default: break;
+            case 'y':
+                target = &year;
+                break;
+            case 'M':
+                target = &month;
+                break;
+            case 'd':
+                target = &day;
+                break;
+            case 'H':
+                target = &hour;
+                break;
+            case 'm':
+                target = &minute;
+                break;
+            case 's':
+                target = &second;
+                break;
+            case 'f':
+                target = &ms;
+                break;
+            default:
+                break;
         }
         if (target) {
             // A single letter takes one or two digits; a run takes exactly its length (yyyy: 4).
@@ -192,12 +248,17 @@ void Clock::Set(DateTime moment) {
 }
 void Clock::Advance(double seconds) {
     if (!gFixed) Set(Now());
-    gFixedNow = DateTime(gFixedNow.Ticks() + static_cast<int64_t>(std::llround(seconds * DateTime::kTicksPerSecond)));
+    gFixedNow =
+        DateTime(gFixedNow.Ticks() + static_cast<int64_t>(std::llround(seconds * DateTime::kTicksPerSecond)));
 }
 void Clock::OnGameTime(double seconds) {
     if (gFixed) gFixedNow = DateTime(gFixedNow.Ticks() + static_cast<int64_t>(std::llround(seconds * 1e7)));
 }
-bool Clock::IsFixed() { return gFixed; }
-void Clock::Reset() { gFixed = false; }
+bool Clock::IsFixed() {
+    return gFixed;
+}
+void Clock::Reset() {
+    gFixed = false;
+}
 
 }  // namespace eng

@@ -10,7 +10,7 @@
 namespace eng {
 
 class DateTime {
-public:
+  public:
     static constexpr int64_t kTicksPerSecond = 10'000'000;
     static constexpr int64_t kTicksPerMillisecond = 10'000;
     static constexpr int64_t kTicksPerDay = 86'400 * kTicksPerSecond;
@@ -57,12 +57,12 @@ public:
 
     friend constexpr auto operator<=>(DateTime a, DateTime b) = default;
 
-private:
+  private:
     int64_t _ticks = 0;
 };
 
 class Clock {
-public:
+  public:
     // Now in local time: the system clock, or the fixed clock when one is set.
     static DateTime Now();
     static DateTime Today() { return Now().Date(); }

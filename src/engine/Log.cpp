@@ -11,14 +11,20 @@ std::vector<LogCapture*> gCaptures;
 std::atomic<bool> gQuiet{false};
 }  // namespace
 
-void Log::Info(std::string_view line) { Write(LogLevel::Info, line); }
-void Log::Error(std::string_view line) { Write(LogLevel::Error, line); }
-void Log::SetQuiet(bool quiet) { gQuiet = quiet; }
+void Log::Info(std::string_view line) {
+    Write(LogLevel::Info, line);
+}
+void Log::Error(std::string_view line) {
+    Write(LogLevel::Error, line);
+}
+void Log::SetQuiet(bool quiet) {
+    gQuiet = quiet;
+}
 
 void Log::Write(LogLevel level, std::string_view line) {
     if (!gQuiet) {
-        std::fprintf(stderr, "%s %.*s\n", level == LogLevel::Error ? "[E]" : "[I]", static_cast<int>(line.size()),
-                     line.data());
+        std::fprintf(stderr, "%s %.*s\n", level == LogLevel::Error ? "[E]" : "[I]",
+                     static_cast<int>(line.size()), line.data());
     }
     std::lock_guard lock(gCapturesMutex);
     for (LogCapture* c : gCaptures) {

@@ -11,7 +11,7 @@ namespace eng {
 enum class LogLevel { Info, Error };
 
 class Log {
-public:
+  public:
     static void Info(std::string_view line);
     static void Error(std::string_view line);
     static void Write(LogLevel level, std::string_view line);
@@ -21,7 +21,7 @@ public:
 
 // Collects every line logged while it is alive (nested captures all receive the lines).
 class LogCapture {
-public:
+  public:
     LogCapture();
     ~LogCapture();
     LogCapture(const LogCapture&) = delete;
@@ -39,7 +39,7 @@ public:
     bool hasError(std::string_view fragment) const;
     void clear();
 
-private:
+  private:
     friend class Log;
     mutable std::mutex _mutex;
     std::vector<Line> _lines;

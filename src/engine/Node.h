@@ -18,7 +18,7 @@ namespace eng {
 class Node;
 
 class Component {
-public:
+  public:
     virtual ~Component() = default;
     Node* node() const { return _node; }
     bool enabled() const { return _enabled; }
@@ -32,7 +32,7 @@ public:
     // Human-readable type name (for logs and the dump).
     virtual const char* TypeName() const { return "Component"; }
 
-private:
+  private:
     friend class Node;
     Node* _node = nullptr;
     bool _enabled = true;
@@ -41,7 +41,7 @@ private:
 using RoutineId = uint64_t;
 
 class Behaviour : public Component {
-public:
+  public:
     Behaviour();
     ~Behaviour() override;
     virtual void Awake() {}
@@ -61,7 +61,7 @@ public:
     // One-shot delayed call in game time; cancelled with the behaviour.
     uint64_t Invoke(std::function<void()> fn, float delaySeconds);
 
-private:
+  private:
     friend class App;
     friend class Node;
     struct Running {
@@ -78,19 +78,19 @@ private:
 
 // Weak reference to a node: reads null once the node is destroyed.
 class NodeRef {
-public:
+  public:
     NodeRef() = default;
     explicit NodeRef(Node* n);
     Node* get() const { return _cell ? *_cell : nullptr; }
     Node* operator->() const { return get(); }
     explicit operator bool() const { return get() != nullptr; }
 
-private:
+  private:
     std::shared_ptr<Node*> _cell;
 };
 
 class Node {
-public:
+  public:
     explicit Node(std::string name = "Node");
     ~Node();
     Node(const Node&) = delete;
@@ -179,7 +179,7 @@ public:
     void Destroy();
     NodeRef Ref() { return NodeRef(this); }
 
-private:
+  private:
     friend class NodeRef;
     friend class App;
     void DestroyNow();

@@ -19,8 +19,12 @@ void Random::Unseed() {
     gSeeded = false;
     Gen().seed(std::random_device{}());
 }
-bool Random::IsSeeded() { return gSeeded; }
-std::mt19937_64& Random::Engine() { return Gen(); }
+bool Random::IsSeeded() {
+    return gSeeded;
+}
+std::mt19937_64& Random::Engine() {
+    return Gen();
+}
 
 int Random::Range(int from, int to) {
     if (to <= from) return from;
@@ -33,7 +37,9 @@ float Random::Value() {
     return static_cast<float>(r) / static_cast<float>(1u << 24);
 }
 
-float Random::RangeFloat(float from, float to) { return from + (to - from) * Value(); }
+float Random::RangeFloat(float from, float to) {
+    return from + (to - from) * Value();
+}
 
 std::string Random::Bytes(size_t count) {
     std::string out(count, '\0');

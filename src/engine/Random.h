@@ -8,7 +8,7 @@
 namespace eng {
 
 class Random {
-public:
+  public:
     static void Seed(uint64_t seed);
     static void Unseed();
     static bool IsSeeded();

@@ -44,7 +44,9 @@ Routine::Handle Routine::Leaf() const {
     return h;
 }
 
-bool Routine::done() const { return !_h || _h.done(); }
+bool Routine::done() const {
+    return !_h || _h.done();
+}
 
 // Resumes leaf, then follows control through the chain: an inner routine that was just awaited
 // runs to its first wait, and one that ends hands control back to its parent at once.
@@ -86,7 +88,9 @@ bool Routine::Step(float dt) {
     bool ready = false;
     switch (p.wait) {
         case Wait::None:
-        case Wait::Frame: ready = true; break;
+        case Wait::Frame:
+            ready = true;
+            break;
         case Wait::Seconds:
             p.secondsLeft -= dt;
             ready = p.secondsLeft <= 0;
@@ -99,7 +103,9 @@ bool Routine::Step(float dt) {
                 return false;
             }
             break;
-        case Wait::Child: ready = false; break;
+        case Wait::Child:
+            ready = false;
+            break;
     }
     if (ready) Resume(leaf);
     return !_h.done();

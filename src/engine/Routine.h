@@ -20,7 +20,7 @@ struct Until {
 };
 
 class Routine {
-public:
+  public:
     struct promise_type;
     using Handle = std::coroutine_handle<promise_type>;
 
@@ -76,7 +76,7 @@ public:
     // Runs up to the first wait (called by StartRoutine).
     bool Begin();
 
-private:
+  private:
     void Destroy();
     static bool Resume(Handle leaf);
     Handle Leaf() const;

@@ -15,7 +15,8 @@ std::map<std::string, std::string, std::less<>>& Values() {
 }
 }  // namespace
 
-void Settings::Load(const std::string& path, const std::vector<std::pair<std::string, std::string>>& overrides) {
+void Settings::Load(const std::string& path,
+                    const std::vector<std::pair<std::string, std::string>>& overrides) {
     std::ifstream in(path, std::ios::binary);
     if (in) {
         std::stringstream ss;
@@ -30,9 +31,15 @@ void Settings::Load(const std::string& path, const std::vector<std::pair<std::st
     for (auto& [k, v] : overrides) Values()[k] = v;
 }
 
-void Settings::Set(std::string_view key, std::string_view value) { Values()[std::string(key)] = std::string(value); }
-void Settings::Clear() { Values().clear(); }
-bool Settings::Has(std::string_view key) { return Values().find(key) != Values().end(); }
+void Settings::Set(std::string_view key, std::string_view value) {
+    Values()[std::string(key)] = std::string(value);
+}
+void Settings::Clear() {
+    Values().clear();
+}
+bool Settings::Has(std::string_view key) {
+    return Values().find(key) != Values().end();
+}
 
 std::string Settings::GetString(std::string_view key, std::string_view def) {
     auto it = Values().find(key);

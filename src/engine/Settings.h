@@ -10,10 +10,11 @@
 namespace eng {
 
 class Settings {
-public:
+  public:
     // Loads the file (a missing file means all defaults; a malformed one is logged) and applies
     // the command-line overrides.
-    static void Load(const std::string& path, const std::vector<std::pair<std::string, std::string>>& overrides = {});
+    static void Load(const std::string& path,
+                     const std::vector<std::pair<std::string, std::string>>& overrides = {});
     static void Set(std::string_view key, std::string_view value);
     static void Clear();
     static std::string GetString(std::string_view key, std::string_view def);

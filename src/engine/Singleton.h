@@ -26,11 +26,11 @@ std::string TypeNameOf() {
 
 template <class T>
 class SingletonBehaviour : public Behaviour {
-public:
+  public:
     static T* Instance() { return static_cast<T*>(_instance); }
     static int LiveCount() { return _count; }
 
-protected:
+  protected:
     SingletonBehaviour() {
         ++_count;
         // Kept as the base: T is not constructed yet, so a cast to T* here would be undefined.
@@ -45,7 +45,7 @@ protected:
         if (_instance == this) _instance = nullptr;
     }
 
-private:
+  private:
     static inline SingletonBehaviour* _instance = nullptr;
     static inline int _count = 0;
 };

@@ -13,12 +13,13 @@ enum class Ease { Linear, InQuad, OutQuad, InOutQuad, OutBack };
 float ApplyEase(Ease e, float t);
 
 class Tweens {
-public:
+  public:
     enum class Property { Position, Size };
     using TweenId = uint64_t;
     TweenId MoveLocal(Node* node, Vec2 to, float duration, Ease ease = Ease::Linear,
                       std::function<void()> onComplete = {});
-    TweenId Size(Node* node, Vec2 to, float duration, Ease ease = Ease::Linear, std::function<void()> onComplete = {});
+    TweenId Size(Node* node, Vec2 to, float duration, Ease ease = Ease::Linear,
+                 std::function<void()> onComplete = {});
     // Stops a tween where it is (complete = true jumps to the end value and calls its handler).
     void Kill(TweenId id, bool complete = false);
     void KillAll(Node* node);
@@ -27,7 +28,7 @@ public:
     void Step(float dt);
     void Clear() { _items.clear(); }
 
-private:
+  private:
     struct Item {
         TweenId id;
         NodeRef node;
@@ -38,7 +39,8 @@ private:
         std::function<void()> onComplete;
         bool dead = false;
     };
-    TweenId Add(Node* node, Property prop, Vec2 to, float duration, Ease ease, std::function<void()> onComplete);
+    TweenId Add(Node* node, Property prop, Vec2 to, float duration, Ease ease,
+                std::function<void()> onComplete);
     std::vector<Item> _items;
     TweenId _next = 1;
 };
