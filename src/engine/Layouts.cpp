@@ -184,7 +184,15 @@ Node* Place(std::unique_ptr<Node> tree, std::vector<Pending>& pending, Node* par
     Node* root = parent ? parent->AddChild(std::move(tree)) : nullptr;
     if (!root) return nullptr;
     // Pending is post-order; attach parents first so a child's Awake can see its parents' parts.
-    for (auto it = pending.rbegin(); it != pending.rend(); ++it) AttachComponents(it->node, it->desc);
+    // The tree is in the scene by now: a part that cannot be read is left out, not the whole tree
+    // (failing here used to leave a half-built tree behind while reporting none).
+    for (auto it = pending.rbegin(); it != pending.rend(); ++it) {
+        try {
+            AttachComponents(it->node, it->desc);
+        } catch (const std::exception& e) {
+            Log::Error("layout: a part of " + it->node->Path() + " is malformed (left out): " + e.what());
+        }
+    }
     return root;
 }
 

@@ -54,7 +54,10 @@ nlohmann::ordered_json SceneDump::Build(Node* root) {
 
 bool SceneDump::Write(const std::string& path, std::string* error) {
     std::ofstream f(path, std::ios::binary | std::ios::trunc);
-    if (f) f << Build(App::Get().Root()).dump() << "\n";
+    // Texts come from tables, the server and the player; a broken UTF-8 sequence in one is shown
+    // as U+FFFD rather than failing the whole dump.
+    if (f)
+        f << Build(App::Get().Root()).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) << "\n";
     if (!f) {
         if (error) *error = "cannot write " + path;
         return false;

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
+#include <limits>
 #include <optional>
 #include <sstream>
 
@@ -52,6 +53,13 @@ std::optional<double> Number(const std::string& s) {
     return v;
 }
 
+// A whole count that fits an int (frames N, the K of NAME#K).
+std::optional<int> Count(const std::string& s) {
+    auto v = Number(s);
+    if (!v || *v < 0 || *v > std::numeric_limits<int>::max() || *v != std::floor(*v)) return std::nullopt;
+    return static_cast<int>(*v);
+}
+
 std::string Where(const Command& c) {
     return "script " + S().name + " line " + std::to_string(c.line);
 }
@@ -69,8 +77,10 @@ Node* FindShown(const std::string& spec) {
     size_t hash = spec.rfind('#');
     if (hash != std::string::npos && hash + 1 < spec.size() &&
         spec.find_first_not_of("0123456789", hash + 1) == std::string::npos) {
+        auto index = Count(spec.substr(hash + 1));
+        if (!index) return nullptr;  // no node has that many namesakes
         name = spec.substr(0, hash);
-        k = std::atoi(spec.c_str() + hash + 1);
+        k = *index;
     }
     Node* found = nullptr;
     int seen = 0;
@@ -98,7 +108,7 @@ std::string Check(const Command& c) {
     if (op == "wait") {
         if (argc != 1 || !Number(w[1]) || *Number(w[1]) < 0) return "wait wants seconds";
     } else if (op == "frames") {
-        if (argc != 1 || !Number(w[1]) || *Number(w[1]) < 0) return "frames wants a count";
+        if (argc != 1 || !Count(w[1])) return "frames wants a count";
     } else if (op == "tap") {
         if (argc != 1) return "tap wants one node name";
     } else if (op == "drag") {
@@ -136,7 +146,7 @@ bool Execute(const Command& c, float dt) {
         return false;
     }
     if (op == "frames") {
-        s.framesLeft = static_cast<int>(*Number(w[1]));
+        s.framesLeft = *Count(w[1]);
         return false;
     }
     if (op == "tap") {
@@ -257,11 +267,15 @@ bool Script::LoadText(const std::string& text, const std::string& name, std::str
         ++number;
         std::string body = line;
         // A "#" starts a comment unless it is part of a word (tap cell#3).
-        for (size_t i = 0; i < body.size(); ++i)
-            if (body[i] == '#' && (i == 0 || body[i - 1] == ' ' || body[i - 1] == '\t')) {
+        // A "#" inside double quotes is part of the word ("shots/a #1.png").
+        bool quoted = false;
+        for (size_t i = 0; i < body.size(); ++i) {
+            if (body[i] == '"') quoted = !quoted;
+            if (!quoted && body[i] == '#' && (i == 0 || body[i - 1] == ' ' || body[i - 1] == '\t')) {
                 body.resize(i);
                 break;
             }
+        }
         Command c{number, Split(body)};
         if (c.words.empty()) continue;
         std::string problem = Check(c);

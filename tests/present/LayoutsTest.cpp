@@ -94,6 +94,23 @@ TEST_F(LayoutsTest, MissingAndMalformedLayoutsAreLoggedNotFatal) {
     EXPECT_TRUE(cap.hasError("layout binding missing: nope"));
 }
 
+TEST_F(LayoutsTest, AMalformedPartIsLeftOutAndTheTreeKept) {
+    LogCapture cap;
+    write("view", R"({"name":"view","children":[
+        {"name":"title","text":{"text":"a","size":"50"}},
+        {"name":"icon","image":{"sprite":5}},
+        {"name":"ok","text":{"text":"b"},"button":true}]})");
+    Node* view = Layouts::Instantiate("view", root());
+    ASSERT_NE(view, nullptr) << "the tree is in the scene, so it is what Instantiate returns";
+    EXPECT_EQ(root()->childCount(), 1u);
+    ASSERT_NE(view->Find("title"), nullptr);
+    ASSERT_NE(view->Find("icon"), nullptr);
+    EXPECT_EQ(view->Find("ok")->GetComponent<Text>()->text, "b");
+    EXPECT_NE(view->Find("ok")->GetComponent<Button>(), nullptr);
+    EXPECT_TRUE(cap.hasError("view/title is malformed"));
+    EXPECT_TRUE(cap.hasError("view/icon is malformed"));
+}
+
 TEST_F(LayoutsTest, IncludedLayoutsTakeOverrides) {
     write("cell", R"({"name":"cell","size":[50,50],"image":{},"children":[{"name":"imgRight","image":{}}]})");
     write("board", R"({"name":"board","size":[650,650],"grid":{"cell":[92.857,92.857]},

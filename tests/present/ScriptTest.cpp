@@ -80,6 +80,8 @@ TEST_F(ScriptTest, BadLinesAreRefusedBeforeRunning) {
         {"clock \"2024-02-30 10:00:00\"\n", "line 1: clock wants"},
         {"clock +x\n", "line 1: clock wants +S or +Nd"},
         {"dump\n", "line 1: dump wants a file"},
+        {"frames 1e12\n", "line 1: frames wants a count"},
+        {"frames 2.5\n", "line 1: frames wants a count"},
     };
     for (auto& c : cases) {
         LogCapture cap;
@@ -171,4 +173,42 @@ TEST_F(ScriptTest, DumpListsShownNodesWithTheirWidgetState) {
     auto parsed = nlohmann::json::parse(in);
     EXPECT_EQ(parsed.size(), 5u);
     std::filesystem::remove(file);
+}
+
+TEST_F(ScriptTest, DumpWritesTextsWithBrokenUtf8) {
+    // A nickname cut in the middle of a character.
+    root()->CreateChild("name")->AddComponent<Text>()->text = "\xe8\xbf\x9b\xe6\xb8";
+    auto file = std::filesystem::temp_directory_path() / "pintu_dump_utf8_test.json";
+    LogCapture cap;
+    ASSERT_TRUE(Script::LoadText("dump \"" + file.string() + "\"\n", "s"));
+    run();
+    EXPECT_EQ(App::Get().exitCode(), 0);
+    EXPECT_FALSE(cap.hasError("failed"));
+    std::ifstream in(file);
+    auto parsed = nlohmann::json::parse(in, nullptr, false);
+    ASSERT_TRUE(parsed.is_array());
+    ASSERT_EQ(parsed.size(), 2u);
+    EXPECT_EQ(parsed[1]["text"], "\xe8\xbf\x9b\xef\xbf\xbd");
+    std::filesystem::remove(file);
+}
+
+TEST_F(ScriptTest, AQuotedHashIsPartOfTheWord) {
+    auto file = std::filesystem::temp_directory_path() / "pintu_dump #1.json";
+    std::filesystem::remove(file);
+    ASSERT_TRUE(Script::LoadText("dump \"" + file.string() + "\" # the first\n", "s"));
+    run();
+    EXPECT_EQ(App::Get().exitCode(), 0);
+    EXPECT_TRUE(std::filesystem::exists(file));
+    std::filesystem::remove(file);
+}
+
+TEST_F(ScriptTest, AnIndexBeyondAnyNodeIsNotShown) {
+    int clicks = 0;
+    button("cell", {100, 100}, &clicks);
+    LogCapture cap;
+    ASSERT_TRUE(Script::LoadText("tap cell#4294967296\n", "s"));
+    run();
+    EXPECT_EQ(App::Get().exitCode(), 3);
+    EXPECT_TRUE(cap.hasError("no shown node cell#4294967296"));
+    EXPECT_EQ(clicks, 0);
 }
