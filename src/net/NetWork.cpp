@@ -1,5 +1,6 @@
 #include "net/NetWork.h"
 
+#include <algorithm>
 #include <exception>
 
 #include "engine/Log.h"
@@ -158,6 +159,14 @@ void NetWork::OnConnect(const std::string& json) {
     std::string error;
     if (!eng::FromJson(json, resp, &error)) {
         eng::Log::Error("NetWork: the connect answer is not readable: " + error);
+        OnConnectFailed();
+        return;
+    }
+    // The token goes out as a header value on every later request: a line break in it would
+    // add header lines of the answer's choosing.
+    if (std::any_of(resp.token.begin(), resp.token.end(),
+                    [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7f; })) {
+        eng::Log::Error("NetWork: the connect answer's token has control characters; not used");
         OnConnectFailed();
         return;
     }

@@ -107,14 +107,16 @@ TEST_F(Transport, FailedConnectCallsBackFalseAndKeepsTheBuiltInKey) {
     Cryption key(kKey);
     int answer = 0;
     RawServer server([&](const std::string&) {
-        // First a refusal, then an answer whose session key cannot be used, then a good one.
+        // First a refusal, then an answer whose session key cannot be used, then one whose token
+        // would break out of its header line, then a good one.
         ++answer;
         if (answer == 1) return RawServer::Http(503, "busy");
         if (answer == 2) return Ok(key, eng::ToJson(ConnectResp{"t", "too-short", 0, 0, true}));
+        if (answer == 3) return Ok(key, eng::ToJson(ConnectResp{"t\r\nX-Injected: 1", kSignKey, 0, 0, true}));
         return Ok(key, eng::ToJson(ConnectResp{"t3", kSignKey, 1, 2, true}));
     });
     NetWork* net = MakeNet(server.base());
-    for (bool expected : {false, false, true}) {
+    for (bool expected : {false, false, false, true}) {
         std::optional<bool> back;
         net->Connect("p", [&](bool ok) { back = ok; });
         ASSERT_TRUE(Pump([&] { return back.has_value(); }));
@@ -125,6 +127,7 @@ TEST_F(Transport, FailedConnectCallsBackFalseAndKeepsTheBuiltInKey) {
             EXPECT_EQ(net->cryption()->ConductEncryption(""), key.ConductEncryption(""));
         }
     }
+    for (const std::string& raw : server.requests()) EXPECT_EQ(raw.find("X-Injected"), std::string::npos);
 }
 
 TEST_F(Transport, EveryBadAnswerEndsInOneErrorAndFinishesTheRequest) {
