@@ -78,14 +78,14 @@ TexturePtr Resources::LoadTexture(std::string_view path) {
     auto& c = C();
     if (auto it = c.textures.find(path); it != c.textures.end()) return it->second;
     std::string file = PathOf("art/" + std::string(path) + ".png");
-    SDL_Surface* s = IMG_Load(file.c_str());
     TexturePtr t;
-    if (s) {
-        t = std::make_shared<Texture>(s, std::string(path));
+    if (auto bytes = ReadText("art/" + std::string(path) + ".png")) {
+        t = Texture::FromEncoded(*bytes, std::string(path));  // says why when it cannot
+        if (!t) ReportOnce("picture unreadable: " + file + " (drawn as a placeholder)");
     } else {
         ReportOnce("picture missing: " + file + " (drawn as a placeholder)");
-        t = Texture::Placeholder(std::string(path));
     }
+    if (!t) t = Texture::Placeholder(std::string(path));
     c.textures.emplace(std::string(path), t);
     return t;
 }

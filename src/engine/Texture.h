@@ -26,6 +26,8 @@ class Texture {
     // A blank texture filled with one colour.
     static std::shared_ptr<Texture> Create(int width, int height, Color fill, std::string name = "");
     // Decodes PNG/JPEG bytes (a download); null and a logged error when they are not a picture.
+    // Longest side of a picture that is decoded (the largest in the game is 650).
+    static constexpr uint32_t kMaxSide = 8192;
     static std::shared_ptr<Texture> FromEncoded(std::string_view bytes, std::string name = "");
     // The magenta checker drawn where a picture is missing.
     static std::shared_ptr<Texture> Placeholder(std::string name);

@@ -96,6 +96,43 @@ TEST(DeviceTest, PngEncodingRoundTripsAndFilesAreWrittenWhole) {
 }
 
 namespace {
+uint32_t Crc32(std::string_view bytes) {
+    uint32_t c = 0xffffffffu;
+    for (unsigned char b : bytes) {
+        c ^= b;
+        for (int k = 0; k < 8; ++k) c = c & 1 ? 0xedb88320u ^ (c >> 1) : c >> 1;
+    }
+    return ~c;
+}
+}  // namespace
+
+TEST(TextureTest, HugeAndCutPicturesAreRefusedWithAReason) {
+    auto png = *Device::EncodePNG(*Texture::Create(4, 4, Color::White()));
+    // The same picture claiming 60000 x 60000 pixels, its header checksum made right again.
+    std::string huge = png;
+    for (size_t at : {16u, 20u}) huge.replace(at, 4, std::string{'\0', '\0', '\xea', '\x60'});
+    uint32_t crc = Crc32(std::string_view(huge).substr(12, 17));
+    huge.replace(29, 4, std::string{char(crc >> 24), char(crc >> 16), char(crc >> 8), char(crc)});
+    fs::path dir = fs::temp_directory_path() / "pintu-bad-pictures";
+    fs::create_directories(dir / "art" / "puzzle");
+    std::ofstream(dir / "art/puzzle/huge.png", std::ios::binary) << huge;
+    std::ofstream(dir / "art/puzzle/cut.png", std::ios::binary) << png.substr(0, png.size() / 2);
+    Resources::SetRoot(dir.string());
+    LogCapture cap;
+    EXPECT_FALSE(Texture::FromEncoded(huge, "huge"));
+    EXPECT_TRUE(cap.hasError("picture huge is too large (60000 x 60000"));
+    for (const char* name : {"puzzle/huge", "puzzle/cut"}) {
+        auto t = Resources::LoadTexture(name);
+        ASSERT_TRUE(t);
+        EXPECT_TRUE(t->placeholder()) << name;
+        EXPECT_TRUE(
+            cap.hasError(std::string("picture unreadable: ") + dir.string() + "/art/" + name + ".png"));
+    }
+    Resources::SetRoot("assets");
+    fs::remove_all(dir);
+}
+
+namespace {
 // A mono 16-bit WAV of n frames at 44100 Hz.
 std::string Wav(int frames, uint32_t rate = 44100) {
     std::string data(frames * 2, '\0');
