@@ -30,13 +30,28 @@ AudioClipPtr AudioClip::FromWav(std::string_view bytes, std::string name) {
         Log::Error("sound " + name + " is not a readable WAV: " + SDL_GetError());
         return nullptr;
     }
+    // A header can claim any rate; one far from ours makes the conversion buffer (len times the
+    // rate ratio) larger than memory. Sounds are short: refuse what would not fit in a few minutes.
+    constexpr int kMinRate = 4000, kMaxRate = 192000;
+    constexpr size_t kMaxDecodedBytes = size_t(10) * 60 * kRate * 2 * sizeof(float);
+    if (spec.freq < kMinRate || spec.freq > kMaxRate) {
+        SDL_FreeWAV(buf);
+        Log::Error("sound " + name + " has an unsupported rate of " + std::to_string(spec.freq) + " Hz");
+        return nullptr;
+    }
     SDL_AudioCVT cvt;
     if (SDL_BuildAudioCVT(&cvt, spec.format, spec.channels, spec.freq, AUDIO_F32SYS, 2, kRate) < 0) {
         SDL_FreeWAV(buf);
         Log::Error("sound " + name + " cannot be converted: " + SDL_GetError());
         return nullptr;
     }
-    std::vector<Uint8> work(static_cast<size_t>(len) * std::max(cvt.len_mult, 1));
+    size_t workBytes = static_cast<size_t>(len) * std::max(cvt.len_mult, 1);
+    if (workBytes > kMaxDecodedBytes * 2) {
+        SDL_FreeWAV(buf);
+        Log::Error("sound " + name + " is too long to play");
+        return nullptr;
+    }
+    std::vector<Uint8> work(workBytes);
     std::memcpy(work.data(), buf, len);
     SDL_FreeWAV(buf);
     cvt.buf = work.data();

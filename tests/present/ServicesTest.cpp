@@ -97,13 +97,13 @@ TEST(DeviceTest, PngEncodingRoundTripsAndFilesAreWrittenWhole) {
 
 namespace {
 // A mono 16-bit WAV of n frames at 44100 Hz.
-std::string Wav(int frames) {
+std::string Wav(int frames, uint32_t rate = 44100) {
     std::string data(frames * 2, '\0');
     for (int i = 0; i < frames; ++i) data[2 * i + 1] = static_cast<char>(i % 64);
     auto u32 = [](uint32_t v) { return std::string{char(v), char(v >> 8), char(v >> 16), char(v >> 24)}; };
     auto u16 = [](uint16_t v) { return std::string{char(v), char(v >> 8)}; };
-    return "RIFF" + u32(36 + data.size()) + "WAVEfmt " + u32(16) + u16(1) + u16(1) + u32(44100) + u32(88200) +
-           u16(2) + u16(16) + "data" + u32(data.size()) + data;
+    return "RIFF" + u32(36 + data.size()) + "WAVEfmt " + u32(16) + u16(1) + u16(1) + u32(rate) +
+           u32(rate * 2) + u16(2) + u16(16) + "data" + u32(data.size()) + data;
 }
 }  // namespace
 
@@ -157,6 +157,16 @@ namespace {
     std::exit(0);
 }
 }  // namespace
+
+TEST(AudioClipTest, OtherRatesAreConvertedAndAbsurdOnesRefused) {
+    auto eighth = AudioClip::FromWav(Wav(1000, 8000), "eighth");
+    ASSERT_TRUE(eighth);
+    EXPECT_NEAR(eighth->seconds(), 0.125, 1e-3);
+    // A header claiming 1 Hz: converting it to our rate would need tens of gigabytes.
+    LogCapture cap;
+    EXPECT_FALSE(AudioClip::FromWav(Wav(100000, 1), "slow"));
+    EXPECT_TRUE(cap.hasError("sound slow has an unsupported rate of 1 Hz"));
+}
 
 TEST(TeardownDeathTest, ASceneStillAliveAtExitIsFreedSafely) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
