@@ -128,6 +128,12 @@ std::optional<ServerOptions> ParseOptions(int argc, const char* const* argv, std
         return std::nullopt;
     }
     if (const char* key = std::getenv("PINTU_SERVER_KEY"); key && *key) o.key = key;
+    if (o.key.size() != 16 && o.key.size() != 24 && o.key.size() != 32) {
+        // The cipher refuses such a key, which would fail every message once the server runs.
+        *error = "PINTU_SERVER_KEY must be 16, 24 or 32 bytes long, not " + std::to_string(o.key.size()) +
+                 "\n" + kUsage;
+        return std::nullopt;
+    }
     return o;
 }
 

@@ -66,7 +66,14 @@ NetWork::NetWork()
       _cryption(std::make_shared<NoCryption>()) {}
 
 std::string NetWork::KEY() {
-    return eng::Settings::GetString("KEY", "d5c39fa26e7b4c18");
+    static constexpr char kBuiltInKey[] = "d5c39fa26e7b4c18";
+    std::string key = eng::Settings::GetString("KEY", kBuiltInKey);
+    if (key.size() != 16 && key.size() != 24 && key.size() != 32) {
+        // The cipher would refuse it at the connect; the built-in key at least reaches our server.
+        eng::Log::Error("NetWork: the KEY setting is not 16, 24 or 32 bytes long; the built-in key is used");
+        return kBuiltInKey;
+    }
+    return key;
 }
 
 eng::HttpRequest NetWork::Prepare(const std::string& id, const std::string& json) const {

@@ -130,6 +130,24 @@ TEST_F(Transport, FailedConnectCallsBackFalseAndKeepsTheBuiltInKey) {
     for (const std::string& raw : server.requests()) EXPECT_EQ(raw.find("X-Injected"), std::string::npos);
 }
 
+TEST_F(Transport, KeySettingOfTheWrongLengthFallsBackToTheBuiltInKey) {
+    Cryption key(kKey);
+    RawServer server([&](const std::string&) {
+        return Ok(key, eng::ToJson(ConnectResp{"t", kSignKey, 0, 0, true}));
+    });
+    NetWork* net = MakeNet(server.base());
+    eng::Settings::Set("KEY", "short");
+    eng::LogCapture log;
+    std::optional<bool> back;
+    net->Connect("p", [&](bool ok) { back = ok; });
+    ASSERT_TRUE(Pump([&] { return back.has_value(); }));
+    EXPECT_TRUE(*back);
+    EXPECT_EQ(key.ConductDecrypt(RawRequest::Parse(server.requests()[0]).body),
+              R"({"playerId":"p","gameId":""})");
+    EXPECT_TRUE(log.hasError("KEY"));
+    EXPECT_EQ(log.contains("short"), false);  // keys are never logged
+}
+
 TEST_F(Transport, EveryBadAnswerEndsInOneErrorAndFinishesTheRequest) {
     NoCryption plain;
     struct Case {

@@ -1,5 +1,6 @@
 // The game server over real HTTP on loopback with a real SQLite file: every message's full
 // exchange, the withdrawal rules, and every way a request can be refused.
+#include <cstdlib>
 #include <fstream>
 #include <map>
 #include <thread>
@@ -291,6 +292,19 @@ TEST(ServerOptions, CommandLine) {
         EXPECT_FALSE(srv::ParseOptions(static_cast<int>(args.size()), args.data(), &error)) << args[1];
         EXPECT_NE(error.find("usage"), std::string::npos);
     }
+
+    // A key the cipher refuses would fail every message; the server does not start with it.
+    const char* args[] = {"s", "--port", "1", "--db", "d", "--tables", "t"};
+    ::setenv("PINTU_SERVER_KEY", "too-short-key", 1);
+    error.clear();
+    EXPECT_FALSE(srv::ParseOptions(std::size(args), args, &error));
+    EXPECT_NE(error.find("PINTU_SERVER_KEY"), std::string::npos);
+    EXPECT_EQ(error.find("too-short-key"), std::string::npos);
+    ::setenv("PINTU_SERVER_KEY", "0123456789abcdef0123456789abcdef", 1);
+    auto withKey = srv::ParseOptions(std::size(args), args, &error);
+    ::unsetenv("PINTU_SERVER_KEY");
+    ASSERT_TRUE(withKey);
+    EXPECT_EQ(withKey->key, "0123456789abcdef0123456789abcdef");
 }
 
 TEST(ServerTables, OrderSkipsTiersTheGameCompletesItself) {
