@@ -1,8 +1,10 @@
 #include "lib/SqliteStorage.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <iterator>
+#include <limits>
 
 namespace srv {
 namespace {
@@ -50,7 +52,8 @@ constexpr const char* kSql[] = {
     // kClaims
     "SELECT tier_id FROM withdrawals WHERE player_id = ?1",
     // kCredit
-    "UPDATE players SET ad_coin = ad_coin + 1, ad_count = ad_count + 1 WHERE player_id = ?1 "
+    "UPDATE players SET ad_coin = min(ad_coin + 1, 2147483647), ad_count = min(ad_count + 1, 2147483647) "
+    "WHERE player_id = ?1 "
     "RETURNING ad_coin, ad_count",
     // kLogView
     "INSERT INTO ad_views(player_id, ad_type, ad_info, at) VALUES(?1, ?2, ?3, ?4)",
@@ -74,6 +77,13 @@ constexpr const char* kSql[] = {
 constexpr size_t kMaxBatch = 512;
 // Commits between two passive checkpoints (about a thousand WAL pages at a few pages each).
 constexpr size_t kCommitsPerCheckpoint = 256;
+
+// The figures travel as the game's int: a stored count past it is answered as the largest int
+// rather than wrapping round to a negative one.
+int ClampToInt(long long v) {
+    return static_cast<int>(
+        std::clamp<long long>(v, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+}
 
 long long Now() {
     return std::chrono::duration_cast<std::chrono::seconds>(
@@ -318,7 +328,7 @@ PlayerState SqliteStorage::ReadState(const std::string& playerId) {
     {
         Statement q(*this, kFigures);
         q.Bind(1, playerId);
-        if (q.Step()) st.figures = {static_cast<int>(q.Int(0)), static_cast<int>(q.Int(1))};
+        if (q.Step()) st.figures = {ClampToInt(q.Int(0)), ClampToInt(q.Int(1))};
     }
     {
         Statement q(*this, kBinding);
@@ -343,7 +353,7 @@ Figures SqliteStorage::GetFigures(const std::string& playerId) {
         Statement q(*this, kFigures);
         q.Bind(1, playerId);
         if (!q.Step()) return Figures{};
-        return Figures{static_cast<int>(q.Int(0)), static_cast<int>(q.Int(1))};
+        return Figures{ClampToInt(q.Int(0)), ClampToInt(q.Int(1))};
     });
 }
 
@@ -353,7 +363,7 @@ Figures SqliteStorage::CreditAdView(const std::string& playerId, int adType, con
             Statement q(*this, kCredit);
             q.Bind(1, playerId);
             if (!q.Step()) return std::nullopt;
-            Figures f{static_cast<int>(q.Int(0)), static_cast<int>(q.Int(1))};
+            Figures f{ClampToInt(q.Int(0)), ClampToInt(q.Int(1))};
             q.Run();
             return f;
         };
@@ -407,7 +417,7 @@ WithdrawOutcome SqliteStorage::Withdraw(
             Statement q(*this, kDeduct);
             q.Bind(1, playerId).Bind(2, static_cast<long long>(payout.coins));
             if (!q.Step()) Fail("deducting from a player that is not stored");
-            out.figures = {static_cast<int>(q.Int(0)), static_cast<int>(q.Int(1))};
+            out.figures = {ClampToInt(q.Int(0)), ClampToInt(q.Int(1))};
             q.Run();
         }
         Statement(*this, kLogWithdraw)

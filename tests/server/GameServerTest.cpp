@@ -192,6 +192,28 @@ TEST_F(Server, RefusalsAnswerANetErrorUnderTheRightKey) {
     EXPECT_EQ(player.Sync().rawMsg, R"({"adCoin":1,"adCount":1})");
 }
 
+TEST_F(Server, FiguresStopAtTheLargestIntTheGameReads) {
+    WireClient c = Player("rich", 1);
+    // Stored figures past what the wire's int holds: credited further, then as the database has them.
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(dir.file("game.sqlite3").c_str(), &db), SQLITE_OK);
+    sqlite3_busy_timeout(db, 5000);
+    EXPECT_EQ(
+        sqlite3_exec(
+            db, "UPDATE players SET ad_coin = 2147483647, ad_count = 2147483647 WHERE player_id = 'rich'",
+            nullptr, nullptr, nullptr),
+        SQLITE_OK);
+    EXPECT_EQ(c.AddAd().rawMsg, R"({"adCoin":2147483647,"adCount":2147483647})");
+    EXPECT_EQ(
+        sqlite3_exec(
+            db, "UPDATE players SET ad_coin = 5000000000, ad_count = 5000000000 WHERE player_id = 'rich'",
+            nullptr, nullptr, nullptr),
+        SQLITE_OK);
+    sqlite3_close(db);
+    EXPECT_EQ(c.Sync().rawMsg, R"({"adCoin":2147483647,"adCount":2147483647})");
+    EXPECT_EQ(c.Connect("rich").msg["adCoin"], 2147483647);
+}
+
 TEST_F(Server, ServesTheStartUpDocuments) {
     TempDir other;
     srv::ServerOptions o;
