@@ -87,7 +87,10 @@ struct Pending {
     json desc;
 };
 
-std::unique_ptr<Node> BuildNode(const json& raw, std::vector<Pending>& pending) {
+std::unique_ptr<Node> BuildNode(const json& raw, std::vector<Pending>& pending, int depth = 0) {
+    // A layout whose child includes the layout itself would nest for ever.
+    constexpr int kMaxDepth = 64;
+    if (depth > kMaxDepth) throw std::runtime_error("nodes nest too deeply (a layout includes itself?)");
     json d = Resolve(raw);
     auto n = std::make_unique<Node>(d.value("name", std::string("Node")));
     n->tag = d.value("tag", std::string());
@@ -98,7 +101,7 @@ std::unique_ptr<Node> BuildNode(const json& raw, std::vector<Pending>& pending) 
     if (auto it = d.find("children"); it != d.end() && it->is_array())
         for (auto& c : *it) {
             if (!c.is_object()) throw std::runtime_error("a child of " + n->name + " is not an object");
-            n->AddChild(BuildNode(c, pending));
+            n->AddChild(BuildNode(c, pending, depth + 1));
         }
     pending.push_back({n.get(), std::move(d)});
     return n;

@@ -87,6 +87,9 @@ TEST_F(LayoutsTest, MissingAndMalformedLayoutsAreLoggedNotFatal) {
     EXPECT_TRUE(cap.hasError("layout missing"));
     write("bad", R"({"name":"x","children":[3]})");
     EXPECT_EQ(Layouts::Instantiate("bad", root()), nullptr);
+    write("loop", R"({"name":"loop","children":[{"layout":"loop"}]})");
+    EXPECT_EQ(Layouts::Instantiate("loop", root()), nullptr);
+    EXPECT_TRUE(cap.hasError("layout includes itself"));
     write("worse", "{not json");
     EXPECT_EQ(Layouts::Instantiate("worse", root()), nullptr);
     EXPECT_EQ(root()->childCount(), 0u);
