@@ -21,6 +21,7 @@ struct FontState {
     int index = 0;
     std::map<int, TTF_Font*> fonts;
     std::unordered_map<std::string, TexturePtr> lines;
+    size_t lineBytes = 0;  // pixels held by the cached lines
     std::unordered_map<std::string, int> widths;
 };
 
@@ -157,10 +158,21 @@ TexturePtr Fonts::RenderLine(std::string_view line, int px) {
         return nullptr;
     }
     auto t = std::make_shared<Texture>(s, std::string(line));
-    // A marquee or a counter makes new strings every frame; keep the cache bounded.
-    if (f.lines.size() > 4000) f.lines.clear();
+    // A counter makes a new string every frame and a pulsing label a new size: keep the cache
+    // bounded in memory as well as in count (a long line at a large size is megabytes).
+    constexpr size_t kMaxLines = 4000, kMaxBytes = size_t(32) << 20;
+    size_t bytes = static_cast<size_t>(t->width()) * t->height() * 4;
+    if (f.lines.size() >= kMaxLines || f.lineBytes + bytes > kMaxBytes) {
+        f.lines.clear();
+        f.lineBytes = 0;
+    }
     f.lines.emplace(std::move(k), t);
+    f.lineBytes += bytes;
     return t;
+}
+
+size_t Fonts::CachedLineBytes() {
+    return F().lineBytes;
 }
 
 void Fonts::Shutdown() {

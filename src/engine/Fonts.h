@@ -26,6 +26,8 @@ class Fonts {
     static int LineHeight(int pixelSize);
     // The line rendered in white (tinted when drawn); cached. Null for an empty line.
     static TexturePtr RenderLine(std::string_view line, int pixelSize);
+    // Pixel bytes of the rendered lines kept in the cache.
+    static size_t CachedLineBytes();
     // Frees fonts and cached lines.
     static void Shutdown();
 };

@@ -70,6 +70,15 @@ TEST_F(DrawTest, ChineseTextRendersToInk) {
     SDL_FreeSurface(s);
 }
 
+TEST_F(DrawTest, RenderedLinesOfAChangingCountdownStayBoundedInMemory) {
+    ASSERT_TRUE(Fonts::Init());
+    // A large countdown whose text changes every frame, each line about 2 MB of pixels.
+    for (int frame = 0; frame < 150; ++frame)
+        ASSERT_TRUE(Fonts::RenderLine(
+            "距离活动结束还有 " + std::to_string(100000 - frame) + " 毫秒，快来参加吧", 120));
+    EXPECT_LT(Fonts::CachedLineBytes(), size_t(64) << 20);
+}
+
 // Tints are baked into cached copies of a texture up to a few colours, then modulated; opaque
 // pictures skip blending only while they are drawn fully opaque. Every path must give the same pixel.
 TEST_F(DrawTest, TintsAndFadesGiveTheSameColourOnEveryPath) {
