@@ -26,11 +26,12 @@ int RunGame(const eng::AppOptions& options) {
     eng::Resources::SetRoot(options.assets);
     eng::Engine::Install();
     std::string error;
+    // Refused before anything is opened, so that nothing is left to close on the way out.
+    if (!options.script.empty() && !eng::Script::Load(options.script, &error)) return 2;
     if (!eng::Display::Open(options.headless, &error)) {
         eng::Log::Error("pintu: cannot show the game (" + error + "); --headless runs without a display");
         return 1;
     }
-    if (!options.script.empty() && !eng::Script::Load(options.script, &error)) return 2;
     // The native host for this run, and the bridge to it (kept across scene loads).
     DesktopHost desktopHost(DesktopHost::LoadConfig(options.hostConfig),
                             eng::Prefs::DataDir() + "/events.jsonl");
