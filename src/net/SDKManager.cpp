@@ -376,7 +376,9 @@ bool SDKManager::HandleScriptRequest(const std::vector<std::string>& args, std::
         ShowRecommendationList();
     } else if (what == "wlogin") {
         WLogin([](const std::string& code) {
-            eng::Log::Info("script: the WeChat login answered \"" + code + "\"");
+            // The answer carries the player's WeChat ids: say only whether one came.
+            eng::Log::Info(code.empty() ? "script: the WeChat login was refused"
+                                        : "script: the WeChat login answered");
         });
     } else {
         error = "host request: video KIND, fullscreen, interaction, feed, closefeed, recommend or wlogin";

@@ -76,8 +76,9 @@ TEST_F(PlayScript, VideoClosedEarlyPaysNothing) {
 
 TEST_F(PlayScript, WeChatLoginPromptIsAnsweredOnTheOverlayAndByTheScript) {
     ASSERT_EQ(play(shipped("wlogin.txt")), 0) << output;
-    size_t agreed = output.find("WeChat login answered \"desktop-openid:desktop-userid\"");
-    size_t refused = output.find("WeChat login answered \"\"");
+    size_t agreed = output.find("WeChat login answered");
+    size_t refused = output.find("WeChat login was refused");
+    EXPECT_EQ(output.find("desktop-openid"), std::string::npos) << "the WeChat ids stay out of the log";
     EXPECT_NE(agreed, std::string::npos) << output;
     EXPECT_NE(refused, std::string::npos) << output;
     EXPECT_LT(agreed, refused);
