@@ -190,7 +190,11 @@ void Canvas::DrawSprite(const Sprite& s, Rect world, Color c, bool gray, bool fl
     int w = static_cast<int>(std::lround(d.w)), h = static_cast<int>(std::lround(d.h));
     if (w <= 0 || h <= 0) return;
     Slices sl = NineSlices(s, sx, sy, sw, sh, w, h, _scale);
-    if (TexturePtr whole = ComposedFor(s, sl, w, h)) {
+    // A panel far larger than any screen (a mask sized to be safe, a bad layout) would be composed
+    // into a picture of hundreds of megabytes; it is drawn in parts, which the renderer clips.
+    constexpr int kMaxComposedSide = 4096;
+    bool composable = w <= kMaxComposedSide && h <= kMaxComposedSide;
+    if (TexturePtr whole = composable ? ComposedFor(s, sl, w, h) : nullptr) {
         Copy(*whole, 0, 0, w, h, {d.x, d.y, float(w), float(h)}, c, gray, 0, false, false);
         return;
     }

@@ -167,6 +167,21 @@ TEST_F(DrawTest, NineSlicedSpritesLookTheSameDrawnInPartsOrComposed) {
 
 // Borders read from a data file may be anything: huge, negative, not a number, or wider than the
 // sprite. The sprite still draws, inside its rectangle, with no part of a negative size.
+TEST_F(DrawTest, NineSlicedPanelsLargerThanAnyScreenAreNotComposed) {
+    auto sprite = Sprite::FromTexture(Texture::Create(30, 30, Color::Hex(0x00ff00)));
+    sprite->border = {10, 10, 10, 10};
+    Node* n = root()->CreateChild("mask");
+    n->size = {9000, 9000};
+    n->AddComponent<Image>()->sprite = sprite;
+    for (int frame = 0; frame < 3; ++frame) Display::Render();
+    for (auto& c : sprite->composed) EXPECT_FALSE(c.texture) << c.w << " x " << c.h;
+    SDL_Surface* s = Display::ReadPixels();
+    ASSERT_NE(s, nullptr);
+    auto* p = static_cast<uint8_t*>(s->pixels) + 667 * s->pitch + 375 * 4;
+    EXPECT_EQ(p[1], 0xff) << "still drawn, in parts";
+    SDL_FreeSurface(s);
+}
+
 TEST_F(DrawTest, NineSliceBordersOutOfRangeStillDrawInsideTheRectangle) {
     auto tex = Texture::Create(30, 30, Color::Hex(0x00ff00));
     auto sprite = Sprite::FromTexture(tex);
