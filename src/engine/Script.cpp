@@ -189,9 +189,17 @@ bool Execute(const Command& c, float dt) {
             std::string v = a.substr(1);
             bool days = v.back() == 'd';
             if (days) v.pop_back();
-            double x = *Number(v);
+            double seconds = *Number(v) * (days ? 86400.0 : 1.0);
+            // Ticks past the year 9999 (or before year 1) are no date, and far enough out they
+            // overflow the tick count.
+            double target = static_cast<double>(Clock::Now().Ticks()) + seconds * DateTime::kTicksPerSecond;
+            double last = static_cast<double>(DateTime::FromParts(9999, 12, 31, 23, 59, 59).Ticks());
+            if (!(target >= 0 && target <= last)) {
+                Stop(4, Where(c) + ": clock " + a + " would leave the calendar");
+                return false;
+            }
             if (!Clock::IsFixed()) Clock::Set(Clock::Now());
-            Clock::Advance(days ? x * 86400.0 : x);
+            Clock::Advance(seconds);
         } else {
             Clock::Set(*DateTime::ParseExact(a, "yyyy-MM-dd HH:mm:ss"));
         }

@@ -117,6 +117,16 @@ TEST_F(ScriptTest, ClockMovesTheWallClock) {
     ASSERT_TRUE(Script::LoadText("clock \"2024-03-01 08:00:00\"\nclock +1d\nclock +90\n", "s"));
     run();
     EXPECT_EQ(Clock::Now().Format("yyyy-MM-dd HH:mm:ss"), "2024-03-02 08:01:30");
+    for (const char* far : {"+1e12", "+-1000000d"}) {
+        App::Reset();  // a fresh run for each
+        Engine::Install();
+        LogCapture cap;
+        ASSERT_TRUE(Script::LoadText(std::string("clock ") + far + "\n", "s"));
+        run();
+        EXPECT_EQ(App::Get().exitCode(), 4) << far;
+        EXPECT_TRUE(cap.hasError(std::string("line 1: clock ") + far + " would leave the calendar"));
+        EXPECT_EQ(Clock::Now().Format("yyyy-MM-dd HH:mm:ss"), "2024-03-02 08:01:30") << far;
+    }
 }
 
 TEST_F(ScriptTest, DragPressesMovesAndReleases) {
