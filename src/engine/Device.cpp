@@ -115,6 +115,7 @@ bool Device::WriteFile(const std::string& path, std::string_view bytes, std::str
     {
         std::ofstream f(tmp, std::ios::binary | std::ios::trunc);
         f.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+        f.close();  // a full disk often shows only when the last of the buffer goes out
         if (!f) {
             if (error) *error = "cannot write " + tmp.string();
             fs::remove(tmp, ec);

@@ -58,6 +58,7 @@ bool SceneDump::Write(const std::string& path, std::string* error) {
     // as U+FFFD rather than failing the whole dump.
     if (f)
         f << Build(App::Get().Root()).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) << "\n";
+    f.close();  // a full disk often shows only when the last of the buffer goes out
     if (!f) {
         if (error) *error = "cannot write " + path;
         return false;

@@ -222,3 +222,11 @@ TEST_F(ScriptTest, AnIndexBeyondAnyNodeIsNotShown) {
     EXPECT_TRUE(cap.hasError("no shown node cell#4294967296"));
     EXPECT_EQ(clicks, 0);
 }
+
+TEST_F(ScriptTest, ADumpThatDoesNotReachTheDiskStopsWithCode4) {
+    LogCapture cap;
+    ASSERT_TRUE(Script::LoadText("dump /dev/full\nquit\n", "s"));
+    run();
+    EXPECT_EQ(App::Get().exitCode(), 4);
+    EXPECT_TRUE(cap.hasError("line 1: cannot write /dev/full"));
+}

@@ -92,6 +92,10 @@ TEST(DeviceTest, PngEncodingRoundTripsAndFilesAreWrittenWhole) {
     ASSERT_TRUE(Device::WriteFile((dir / "KVphoto" / "a.png").string(), *png, &error)) << error;
     EXPECT_EQ(fs::file_size(dir / "KVphoto" / "a.png"), png->size());
     EXPECT_FALSE(fs::exists(dir / "KVphoto" / "a.png.part"));
+    // A disk that fills up: the bytes are taken into the buffer and refused when it goes out.
+    fs::create_symlink("/dev/full", dir / "KVphoto" / "b.png.part");
+    EXPECT_FALSE(Device::WriteFile((dir / "KVphoto" / "b.png").string(), *png, &error));
+    EXPECT_FALSE(fs::exists(fs::symlink_status(dir / "KVphoto" / "b.png")));
     fs::remove_all(dir);
 }
 
