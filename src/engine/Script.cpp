@@ -268,7 +268,8 @@ bool Script::LoadText(const std::string& text, const std::string& name, std::str
     auto& s = S();
     s.host = std::move(host);
     s.name = name;
-    std::istringstream in(text);
+    // Some editors start a UTF-8 file with a byte-order mark; it is not part of the first command.
+    std::istringstream in(text.rfind("\xEF\xBB\xBF", 0) == 0 ? text.substr(3) : text);
     std::string line;
     int number = 0;
     while (std::getline(in, line)) {

@@ -55,6 +55,9 @@ TEST_F(ScriptTest, TapsTheKthShownNodeAndCountsFrames) {
     // the frame that finds the end.
     EXPECT_EQ(frames, 2 + 3 + 2 + 30 + 1);
     EXPECT_EQ(App::Get().exitCode(), 0);
+    EXPECT_TRUE(Script::LoadText("\xEF\xBB\xBFtap cell\n", "saved with a byte-order mark"));
+    run();
+    EXPECT_EQ(first, 2);
 }
 
 TEST_F(ScriptTest, ANodeThatIsNotShownStopsWithCode3AndTheLine) {
