@@ -154,7 +154,11 @@ TexturePtr Fonts::RenderLine(std::string_view line, int px) {
     if (!font) return nullptr;
     SDL_Surface* s = TTF_RenderUTF8_Blended(font, std::string(line).c_str(), SDL_Color{255, 255, 255, 255});
     if (!s) {
-        Log::Error(std::string("text could not be rendered: ") + TTF_GetError());
+        // Remembered, or a label at an impossible size logs (and tries again) every frame.
+        std::string why = TTF_GetError();
+        Log::Error("text could not be rendered at " + std::to_string(px) +
+                   " px: " + (why.empty() ? std::string("too large") : why));
+        f.lines.emplace(std::move(k), nullptr);
         return nullptr;
     }
     auto t = std::make_shared<Texture>(s, std::string(line));

@@ -79,6 +79,14 @@ TEST_F(DrawTest, RenderedLinesOfAChangingCountdownStayBoundedInMemory) {
     EXPECT_LT(Fonts::CachedLineBytes(), size_t(64) << 20);
 }
 
+TEST_F(DrawTest, ALineTooLargeToRenderIsReportedOnce) {
+    ASSERT_TRUE(Fonts::Init());
+    LogCapture cap;
+    for (int frame = 0; frame < 3; ++frame) EXPECT_FALSE(Fonts::RenderLine("拼图", 20000));
+    ASSERT_EQ(cap.errors().size(), 1u);
+    EXPECT_TRUE(cap.hasError("text could not be rendered at 20000 px"));
+}
+
 // Tints are baked into cached copies of a texture up to a few colours, then modulated; opaque
 // pictures skip blending only while they are drawn fully opaque. Every path must give the same pixel.
 TEST_F(DrawTest, TintsAndFadesGiveTheSameColourOnEveryPath) {
