@@ -34,6 +34,11 @@ AudioClipPtr AudioClip::FromWav(std::string_view bytes, std::string name) {
     // rate ratio) larger than memory. Sounds are short: refuse what would not fit in a few minutes.
     constexpr int kMinRate = 4000, kMaxRate = 192000;
     constexpr size_t kMaxDecodedBytes = size_t(10) * 60 * kRate * 2 * sizeof(float);
+    if (len == 0) {
+        SDL_FreeWAV(buf);
+        Log::Error("sound " + name + " has no samples");
+        return nullptr;
+    }
     if (spec.freq < kMinRate || spec.freq > kMaxRate) {
         SDL_FreeWAV(buf);
         Log::Error("sound " + name + " has an unsupported rate of " + std::to_string(spec.freq) + " Hz");

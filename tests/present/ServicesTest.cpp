@@ -199,7 +199,7 @@ namespace {
 }
 }  // namespace
 
-TEST(AudioClipTest, OtherRatesAreConvertedAndAbsurdOnesRefused) {
+TEST(AudioClipTest, OtherRatesAreConvertedAbsurdOnesAndEmptyOnesRefused) {
     auto eighth = AudioClip::FromWav(Wav(1000, 8000), "eighth");
     ASSERT_TRUE(eighth);
     EXPECT_NEAR(eighth->seconds(), 0.125, 1e-3);
@@ -207,6 +207,8 @@ TEST(AudioClipTest, OtherRatesAreConvertedAndAbsurdOnesRefused) {
     LogCapture cap;
     EXPECT_FALSE(AudioClip::FromWav(Wav(100000, 1), "slow"));
     EXPECT_TRUE(cap.hasError("sound slow has an unsupported rate of 1 Hz"));
+    EXPECT_FALSE(AudioClip::FromWav(Wav(0), "empty"));
+    EXPECT_TRUE(cap.hasError("sound empty has no samples"));
 }
 
 TEST(TeardownDeathTest, ASceneStillAliveAtExitIsFreedSafely) {
