@@ -19,6 +19,8 @@ struct Cache {
     std::string root = "assets";
     std::map<std::string, TexturePtr, std::less<>> textures;
     std::map<std::string, SpritePtr, std::less<>> atlas;
+    // Whether an atlas sprite's file is there, asked once per name: drawing asks every frame.
+    std::map<std::string, bool, std::less<>> atlasFiles;
     std::set<std::string, std::less<>> reported;
     bool slicesLoaded = false;
     std::map<std::string, SpriteBorder, std::less<>> slices;
@@ -114,7 +116,11 @@ SpritePtr Resources::AtlasSprite(std::string_view name) {
 }
 
 bool Resources::HasAtlasSprite(std::string_view name) {
-    return TextureExists("ui/" + std::string(name));
+    auto& files = C().atlasFiles;
+    if (auto it = files.find(name); it != files.end()) return it->second;
+    bool exists = TextureExists("ui/" + std::string(name));
+    files.emplace(std::string(name), exists);
+    return exists;
 }
 
 std::vector<std::string> Resources::AtlasNames() {
@@ -165,6 +171,7 @@ void Resources::ClearCache() {
     auto& c = C();
     c.textures.clear();
     c.atlas.clear();
+    c.atlasFiles.clear();
     c.reported.clear();
     c.slices.clear();
     c.slicesLoaded = false;
