@@ -226,8 +226,10 @@ std::optional<AppOptions> ParseCommandLine(int argc, char** argv, std::string* e
             else if (a == "--fixed-dt") {
                 char* end = nullptr;
                 float f = std::strtof(v.c_str(), &end);
-                if (!end || *end || !(f > 0) || f > 1)
-                    return fail("--fixed-dt wants seconds in (0, 1], not " + v);
+                // Below a tenth of a millisecond a step is no frame at all, and the frame counts
+                // derived from it stop fitting an int.
+                if (!end || *end || !(f >= 0.0001f) || f > 1)
+                    return fail("--fixed-dt wants seconds from 0.0001 to 1, not " + v);
                 o.fixedDt = f;
             } else if (a == "--clock") {
                 auto t = DateTime::ParseExact(v, "yyyy-MM-dd HH:mm:ss");

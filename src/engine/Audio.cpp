@@ -148,7 +148,8 @@ void Audio::Configure(Voice& v, float volume, bool loop, float pitch) {
     std::lock_guard lock(M().mutex);
     v.volume = std::clamp(volume, 0.f, 1.f);
     v.loop = loop;
-    v.pitch = pitch;
+    // The mixer steps through the clip by pitch: keep it a usable speed.
+    v.pitch = std::isfinite(pitch) ? std::clamp(pitch, 0.01f, 100.f) : 1.f;
 }
 
 }  // namespace eng
