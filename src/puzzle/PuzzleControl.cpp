@@ -109,7 +109,6 @@ void PuzzleControl::bind() {
     _bound = true;
     content = eng::Layouts::Bind<eng::GridLayout>(node(), "content");
     DragImg = eng::Layouts::Bind<eng::Image>(node(), "DragImg");
-    underlay = eng::Layouts::Bind<eng::Image>(node(), "underlay");
     stageText =
         node()->FindDeep("stageText") ? node()->FindDeep("stageText")->GetComponent<eng::Text>() : nullptr;
     dress(node());
@@ -157,10 +156,6 @@ void PuzzleControl::initSprites() {
         tex = fallbackPicture(_texPath);
     }
 
-    if (underlay) {
-        underlay->SetSprite(eng::Sprite::FromTexture(tex, _texPath));
-        underlay->color = eng::Color::White();
-    }
     sprites.reserve(static_cast<size_t>(h * v));
     for (int k = 0; k < h * v; ++k) {
         PuzzleTileRect r = PuzzleBoard::tileRect(k, h, v);
@@ -196,7 +191,6 @@ void PuzzleControl::clearSprites() {
     for (PuzzleCell* c : cells) c->clear();
     _board.clear();
     sprites.clear();
-    if (underlay) underlay->SetSprite(nullptr);
     if (tex) {
         eng::Resources::Release(_texPath);
         tex = nullptr;

@@ -26,9 +26,6 @@ class PuzzleControl : public eng::SingletonBehaviour<PuzzleControl>,
 
     eng::GridLayout* content = nullptr;
     eng::Image* DragImg = nullptr;
-    // The whole picture beneath the cells: where rounding leaves a pixel between two tiles, the
-    // picture itself shows through, so a solved board has no seams.
-    eng::Image* underlay = nullptr;
     eng::Text* stageText = nullptr;
     std::vector<eng::SpritePtr> sprites;
     eng::TexturePtr tex;
