@@ -5,7 +5,7 @@
 #include <iostream>
 
 #include "lib/GameServer.h"
-#include "lib/SqliteStorage.h"
+#include "lib/Storage.h"
 
 int main(int argc, char** argv) {
     // Every request allocates and frees a few kilobytes on its worker's heap; glibc would hand the
@@ -27,7 +27,7 @@ int main(int argc, char** argv) {
     std::signal(SIGPIPE, SIG_IGN);
     try {
         srv::GameTables tables = srv::GameTables::Load(options->tables);
-        auto storage = std::make_unique<srv::SqliteStorage>(options->db);
+        auto storage = srv::OpenStorage(options->db);
         srv::GameServer server(*options, std::move(tables), std::move(storage));
         if (server.Start() < 0) {
             std::cerr << "pintu-server: cannot listen on " << options->host << ":" << options->port
