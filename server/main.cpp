@@ -5,9 +5,12 @@
 #include <iostream>
 
 #include "lib/GameServer.h"
+#include "lib/Payouts.h"
 #include "lib/Storage.h"
 
 int main(int argc, char** argv) {
+    if (argc > 1 && std::string(argv[1]) == "payouts")
+        return srv::RunPayouts(argc - 1, argv + 1, std::cout, std::cerr);
     // Every request allocates and frees a few kilobytes on its worker's heap; glibc would hand the
     // free top of each heap back to the system again and again, and every such madvise stops all
     // the process's threads for a TLB flush. Keep up to 64 MiB instead.

@@ -179,6 +179,10 @@ class PgStorage::Conn {
             PQfinish(_c);
             throw StorageError("cannot connect to the database: " + Trim(why));
         }
+        // Notices ("relation already exists, skipping") are not failures; they would only clutter
+        // the server's output.
+        PQsetNoticeProcessor(
+            _c, [](void*, const char*) {}, nullptr);
     }
     ~Conn() { PQfinish(_c); }
     Conn(const Conn&) = delete;
