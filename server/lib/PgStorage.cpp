@@ -3,6 +3,7 @@
 #include <libpq-fe.h>
 
 #include <algorithm>
+#include <atomic>
 #include <charconv>
 #include <chrono>
 #include <cstdlib>
@@ -103,6 +104,9 @@ constexpr int kAttempts = 3;
 bool Retryable(const std::string& sqlstate) {
     return sqlstate == "40001" || sqlstate == "40P01" || sqlstate == "23505";
 }
+
+// Most operations one transaction takes.
+constexpr size_t kMaxBatch = 256;
 
 // Serialises migrations of several servers starting at once on one database.
 constexpr const char* kMigrationLock = "SELECT pg_advisory_xact_lock(7403911)";
@@ -248,7 +252,7 @@ class PgStorage::Lease {
     std::unique_ptr<Conn> _c;
 };
 
-PgStorage::PgStorage(const std::string& uri, size_t poolSize)
+PgStorage::PgStorage(const std::string& uri, size_t poolSize, size_t writers)
     : _uri(uri), _poolSize(std::max<size_t>(poolSize, 1)) {
     auto c = std::make_unique<Conn>(_uri);
     c->Exec("BEGIN");
@@ -275,9 +279,121 @@ PgStorage::PgStorage(const std::string& uri, size_t poolSize)
     c->Prepare();
     _idle.push_back(std::move(c));
     _open = 1;
+    for (size_t i = 0; i < std::max<size_t>(writers, 1); ++i) _writers.emplace_back([this] { WriterLoop(); });
 }
 
-PgStorage::~PgStorage() = default;
+PgStorage::~PgStorage() {
+    {
+        std::lock_guard lock(_queueMutex);
+        _stop = true;
+    }
+    _work.notify_all();
+    for (auto& w : _writers) w.join();
+}
+
+// One caller's change and, after the commit, its outcome.
+struct PgStorage::Job {
+    virtual ~Job() = default;
+    virtual void Run(Conn& c) = 0;  // inside the batch's transaction; may throw
+    std::string key;
+    std::exception_ptr failure;
+    std::atomic<bool> ready{false};
+};
+
+template <class F>
+auto PgStorage::Grouped(const std::string& key, F f) -> decltype(f(std::declval<Conn&>())) {
+    using R = decltype(f(std::declval<Conn&>()));
+    struct Typed : Job {
+        explicit Typed(F fn) : fn(std::move(fn)) {}
+        void Run(Conn& c) override { result.emplace(fn(c)); }
+        F fn;
+        std::optional<R> result;
+    };
+    auto job = std::make_shared<Typed>(std::move(f));
+    job->key = key;
+    {
+        std::lock_guard lock(_queueMutex);
+        if (_stop) throw StorageError("database: closing");
+        _queue.push_back(job);
+    }
+    _work.notify_one();
+    job->ready.wait(false, std::memory_order_acquire);
+    if (job->failure) std::rethrow_exception(job->failure);
+    return std::move(*job->result);
+}
+
+void PgStorage::WriterLoop() {
+    std::unique_ptr<Conn> conn;
+    while (true) {
+        std::vector<std::shared_ptr<Job>> batch;
+        {
+            std::unique_lock lock(_queueMutex);
+            _work.wait(lock, [this] { return _stop || !_queue.empty(); });
+            if (_queue.empty()) return;  // stopping, and nothing is left to answer
+            while (!_queue.empty() && batch.size() < kMaxBatch) {
+                batch.push_back(std::move(_queue.front()));
+                _queue.pop_front();
+            }
+        }
+        // Left over for the other writers while this one works.
+        _work.notify_one();
+        RunBatch(conn, batch);
+        for (auto& job : batch) {
+            job->ready.store(true, std::memory_order_release);
+            job->ready.notify_one();
+        }
+    }
+}
+
+void PgStorage::RunBatch(std::unique_ptr<Conn>& conn, std::vector<std::shared_ptr<Job>>& batch) {
+    // Rows are locked in key order, the same in every batch, so two batches never wait on each other
+    // in a circle.
+    std::stable_sort(batch.begin(), batch.end(),
+                     [](const auto& a, const auto& b) { return a->key < b->key; });
+    auto connect = [&] {
+        if (conn && conn->Reusable()) return;
+        conn = std::make_unique<Conn>(_uri);
+        conn->Prepare();
+    };
+    auto run = [&](auto first, auto last) {
+        connect();
+        conn->Exec("BEGIN");
+        try {
+            for (auto it = first; it != last; ++it) (*it)->Run(*conn);
+            conn->Exec("COMMIT");
+        } catch (...) {
+            conn->RollbackIfOpen();
+            throw;
+        }
+    };
+    try {
+        run(batch.begin(), batch.end());
+        return;
+    } catch (...) {
+        // A connection lost on the way may have committed or not; running anything again could
+        // count it twice, so every caller hears of the failure.
+        if (!conn || !conn->Reusable()) {
+            for (auto& job : batch) job->failure = std::current_exception();
+            return;
+        }
+    }
+    // One operation failed or the batch lost a race: each runs again alone, so a failure stays
+    // with its caller, and one that lost a race gets a few more attempts.
+    for (auto it = batch.begin(); it != batch.end(); ++it) {
+        for (int attempt = 1;; ++attempt) {
+            try {
+                run(it, it + 1);
+                break;
+            } catch (const PgError& e) {
+                if (attempt < kAttempts && Retryable(e.sqlstate) && conn && conn->Reusable()) continue;
+                (*it)->failure = std::current_exception();
+            } catch (...) {
+                (*it)->failure = std::current_exception();
+            }
+            break;
+        }
+    }
+}
 
 std::unique_ptr<PgStorage::Conn> PgStorage::Acquire() {
     std::unique_lock lock(_mutex);
@@ -356,7 +472,7 @@ PlayerState ReadState(PgStorage::Conn& c, const std::string& playerId, bool lock
 }  // namespace
 
 PlayerState PgStorage::OpenPlayer(const std::string& playerId, const std::string& gameId) {
-    return Transact([&](Conn& c) {
+    return Grouped(playerId, [&](Conn& c) {
         c.Run(kEnsurePlayer, {playerId, gameId, Now()});
         return ReadState(c, playerId, true);
     });
@@ -371,7 +487,7 @@ Figures PgStorage::GetFigures(const std::string& playerId) {
 }
 
 Figures PgStorage::CreditAdView(const std::string& playerId, int adType, const std::string& adInfoJson) {
-    return Single([&](Conn& c) {
+    return Grouped(playerId, [&](Conn& c) {
         Rows r = c.Run(kCredit, {playerId, adType, adInfoJson, Now()});
         if (r.empty()) {
             // Players are made at connect; one made since (a database restored from a backup)
@@ -386,7 +502,7 @@ Figures PgStorage::CreditAdView(const std::string& playerId, int adType, const s
 
 bool PgStorage::BindWeChat(const std::string& playerId, const std::string& openId,
                            const std::string& userId) {
-    return Transact([&](Conn& c) {
+    return Grouped(playerId, [&](Conn& c) {
         c.Run(kEnsurePlayer, {playerId, std::string(), Now()});
         Rows mine = c.Run(kLockBinding, {playerId});
         if (!mine.empty() && !mine.IsNull(0, 0) && mine.Text(0, 0) != openId) return false;
@@ -403,7 +519,7 @@ WithdrawOutcome PgStorage::Withdraw(const std::string& playerId, const Payout& p
                                     const std::function<std::optional<Refusal>(const PlayerState&)>& decide) {
     // The rules run inside the transaction, on the locked row: nothing can change between the
     // check and the payout, whichever server the replays reach.
-    return Transact([&](Conn& c) {
+    return Grouped(playerId, [&](Conn& c) {
         c.Run(kEnsurePlayer, {playerId, std::string(), Now()});
         PlayerState st = ReadState(c, playerId, true);
         WithdrawOutcome out{decide(st), st.figures};
@@ -418,12 +534,12 @@ WithdrawOutcome PgStorage::Withdraw(const std::string& playerId, const Payout& p
 }
 
 void PgStorage::RecordAuditReport(const std::string& content) {
-    Single([&](Conn& c) { return c.Run(kLogAudit, {content, Now()}); });
+    Grouped(std::string(), [&](Conn& c) { return c.Run(kLogAudit, {content, Now()}); });
 }
 
 void PgStorage::OpenSession(const std::string& tokenHash, const std::string& playerId,
                             const std::string& signKey, long long now) {
-    Single([&](Conn& c) { return c.Run(kOpenSession, {tokenHash, playerId, signKey, now}); });
+    Grouped(playerId, [&](Conn& c) { return c.Run(kOpenSession, {tokenHash, playerId, signKey, now}); });
 }
 
 std::optional<StoredSession> PgStorage::FindSession(const std::string& tokenHash, long long now,

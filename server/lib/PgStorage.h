@@ -1,12 +1,18 @@
 #pragma once
-// Storage in PostgreSQL through libpq: a small pool of connections, each with every statement
-// prepared once when it opens; each operation is one transaction on one connection. Several
+// Storage in PostgreSQL through libpq, every statement prepared once per connection. Changes go
+// through group commit: a few writer threads, each on a connection of its own, take everything
+// that is waiting and run it in one transaction, so requests that arrived together share one
+// commit and one sync of the database's log (and a player's many requests do not each wait for
+// the last one's sync behind its row lock). A batch takes its players' rows in one order, so
+// batches never deadlock one another. Reads go straight to a small pool of connections. Several
 // servers may share the database: a claim locks its player's row for its transaction, and the
 // (player, tier) key of withdrawals refuses a second payout of a tier outright.
 #include <condition_variable>
+#include <deque>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "lib/Storage.h"
@@ -16,7 +22,7 @@ namespace srv {
 class PgStorage : public Storage {
   public:
     // Connects (the URI as libpq reads it) and creates or migrates the schema; throws StorageError.
-    explicit PgStorage(const std::string& uri, size_t poolSize = 16);
+    explicit PgStorage(const std::string& uri, size_t poolSize = 16, size_t writers = 4);
     ~PgStorage() override;
     PgStorage(const PgStorage&) = delete;
     PgStorage& operator=(const PgStorage&) = delete;
@@ -43,6 +49,12 @@ class PgStorage : public Storage {
 
   private:
     class Lease;
+    struct Job;
+    // Runs f(connection) in one of the writers' batches; key orders the batch (the player).
+    template <class F>
+    auto Grouped(const std::string& key, F f) -> decltype(f(std::declval<Conn&>()));
+    void WriterLoop();
+    void RunBatch(std::unique_ptr<Conn>& conn, std::vector<std::shared_ptr<Job>>& batch);
     template <class F>
     auto Transact(F f) -> decltype(f(std::declval<Conn&>()));
     template <class F>
@@ -56,6 +68,12 @@ class PgStorage : public Storage {
     std::condition_variable _returned;
     std::vector<std::unique_ptr<Conn>> _idle;
     size_t _open = 0;  // connections idle or lent out
+
+    std::mutex _queueMutex;  // guards _queue and _stop
+    std::condition_variable _work;
+    std::deque<std::shared_ptr<Job>> _queue;
+    bool _stop = false;
+    std::vector<std::thread> _writers;
 };
 
 }  // namespace srv
