@@ -32,7 +32,7 @@ struct ServerOptions {
     int audit = 0;
     std::string geoCountry = "China";
     int threads = 64;          // each keep-alive connection holds a worker while it is open
-    int keepAliveSeconds = 5;  // an idle connection is closed after this long (0: at once)
+    int keepAliveSeconds = 5;  // an idle connection is closed after this long (0: after its answer)
     // The built-in payload key of "connect" and "checkaudit"; from PINTU_SERVER_KEY, else the
     // key the game ships with. Never taken from the command line, where every user can read it.
     std::string key = "d5c39fa26e7b4c18";

@@ -2,6 +2,7 @@
 // exchange, the withdrawal rules, and every way a request can be refused.
 #include <cstdlib>
 #include <fstream>
+#include <future>
 #include <map>
 #include <thread>
 
@@ -125,7 +126,9 @@ TEST_F(Server, ConcurrentReplaysOfOneClaimPayOnce) {
         threads.emplace_back([&] {
             WireClient copy(server->port());  // a connection per thread, replaying one session
             copy.Adopt(c.token, c.signKey);
-            if (copy.Withdraw("1").msg.value("success", false)) ++paid;
+            auto a = copy.Withdraw("1");
+            EXPECT_EQ(a.status, "success") << a.rawMsg;
+            if (a.msg.value("success", false)) ++paid;
         });
     for (auto& t : threads) t.join();
     EXPECT_EQ(paid, 1);
@@ -151,13 +154,16 @@ TEST_F(Server, RefusalsAnswerANetErrorUnderTheRightKey) {
         std::string id;
         std::string body;  // sent as is
         int code;
+        int alsoRight = 0;  // another code that is as right
     };
     Cryption session(player.signKey);
     const Case cases[] = {
         {"missing token", false, "syncadcount", "", srv::kMissingToken},
         {"unknown message", true, "teleport", session.ConductEncryption("{}"), srv::kUnknownMessage},
         {"not base64", true, "addadcount", "%%%not base64%%%", srv::kUndecryptable},
-        {"wrong key", true, "addadcount", other.ConductEncryption(R"({"adType":1})"), srv::kUndecryptable},
+        // A wrong key yields valid padding about once in 256, and then garbage that is no record.
+        {"wrong key", true, "addadcount", other.ConductEncryption(R"({"adType":1})"), srv::kUndecryptable,
+         srv::kBadRecord},
         {"partial block", true, "addadcount", "QUJD", srv::kUndecryptable},
         {"not JSON", true, "addadcount", session.ConductEncryption("adType=1"), srv::kBadRecord},
         {"not an object", true, "withdraw", session.ConductEncryption("[1]"), srv::kBadRecord},
@@ -180,7 +186,9 @@ TEST_F(Server, RefusalsAnswerANetErrorUnderTheRightKey) {
         EXPECT_EQ(a.httpStatus, 200);
         ASSERT_TRUE(a.decrypted);  // answered under the key the client holds
         EXPECT_EQ(a.status, "error");
-        EXPECT_EQ(a.msg["errorCode"], k.code);
+        int code = a.msg.value("errorCode", 0);
+        if (k.alsoRight && code == k.alsoRight) code = k.code;
+        EXPECT_EQ(code, k.code) << a.rawMsg;
         EXPECT_TRUE(a.msg["errorMsg"].is_string());
         EXPECT_EQ(a.msg["action"], 0);
     }
@@ -227,15 +235,15 @@ TEST_F(Server, ServesTheStartUpDocuments) {
     httplib::Client http("127.0.0.1", s->port());
 
     auto v = http.Get("/version.json");
-    ASSERT_TRUE(v);
+    ASSERT_TRUE(v) << httplib::to_string(v.error());
     EXPECT_EQ(v->body, R"({"Version":7,"UpdateType":2,"UpdateURL":"http://example.invalid/page","Audit":1})");
 
     auto geo = http.Get("/json/");
-    ASSERT_TRUE(geo);
+    ASSERT_TRUE(geo) << httplib::to_string(geo.error());
     EXPECT_EQ(geo->body, R"({"status":"success","country":"Narnia","query":"127.0.0.1"})");
 
     auto t = http.Get("/tables.json");
-    ASSERT_TRUE(t);
+    ASSERT_TRUE(t) << httplib::to_string(t.error());
     auto list = json::parse(t->body)["TableList"];
     std::map<std::string, std::string> byName;
     for (const auto& item : list) byName[item["TableName"]] = item["TableValue"];
@@ -247,21 +255,58 @@ TEST_F(Server, ServesTheStartUpDocuments) {
 
     // Without --update-url the table list is this server's own.
     httplib::Client mine("127.0.0.1", server->port());
-    auto own = json::parse(mine.Get("/version.json")->body);
+    auto ownAnswer = mine.Get("/version.json");
+    ASSERT_TRUE(ownAnswer) << httplib::to_string(ownAnswer.error());
+    auto own = json::parse(ownAnswer->body);
     EXPECT_EQ(own["UpdateURL"], "http://127.0.0.1:" + std::to_string(server->port()) + "/tables.json");
-    EXPECT_EQ(mine.Get("/nothing")->status, 404);
+    auto nothing = mine.Get("/nothing");
+    ASSERT_TRUE(nothing) << httplib::to_string(nothing.error());
+    EXPECT_EQ(nothing->status, 404);
 
     // Behind a path prefix the id is the last segment, or the "url" header of the bare form.
     Cryption builtIn(kKey);
     auto prefixed =
         mine.Post("/api/v1/checkaudit", builtIn.ConductEncryption(R"({"content":"x"})"), "text/plain");
-    ASSERT_TRUE(prefixed);
+    ASSERT_TRUE(prefixed) << httplib::to_string(prefixed.error());
     EXPECT_EQ(json::parse(builtIn.ConductDecrypt(prefixed->body))["status"], "success");
     auto bare = mine.Post("/api/v1/", httplib::Headers{{"url", "syncadcount"}}, "", "text/plain");
-    ASSERT_TRUE(bare);
+    ASSERT_TRUE(bare) << httplib::to_string(bare.error());
     EXPECT_EQ(
         json::parse(json::parse(builtIn.ConductDecrypt(bare->body))["msg"].get<std::string>())["errorCode"],
         srv::kMissingToken);
+}
+
+// How long a connection lives: a keep-alive of 0 closes it after its answer, an idle one is
+// closed when the server stops, however long keep-alive would have kept it.
+TEST(ServerConnections, KeepAliveAndStop) {
+    const std::string get = "GET /version.json HTTP/1.1\r\nHost: x\r\n\r\n";
+    TempDir dir;
+    {
+        srv::ServerOptions o;
+        o.keepAliveSeconds = 0;
+        auto s = StartServer(dir.file("a.sqlite3"), o);
+        ASSERT_TRUE(s);
+        RawConnection c(s->port());
+        ASSERT_TRUE(c.connected());
+        ASSERT_TRUE(c.Send(get));
+        std::string answer = c.ReadAnswer();
+        EXPECT_EQ(answer.rfind("HTTP/1.1 200", 0), 0u) << answer;
+        EXPECT_NE(answer.find("Connection: close"), std::string::npos) << answer;
+        EXPECT_TRUE(c.ClosedByServer());
+    }
+    srv::ServerOptions o;
+    o.keepAliveSeconds = 3600;
+    auto s = StartServer(dir.file("b.sqlite3"), o);
+    ASSERT_TRUE(s);
+    RawConnection used(s->port()), fresh(s->port());
+    ASSERT_TRUE(used.Send(get));
+    ASSERT_EQ(used.ReadAnswer().rfind("HTTP/1.1 200", 0), 0u);
+    ASSERT_TRUE(fresh.connected());
+    auto stopped = std::async(std::launch::async, [&] { s->Stop(); });
+    // Bounded so that a Stop that waits out keep-alive fails here instead of hanging the run.
+    ASSERT_EQ(stopped.wait_for(std::chrono::seconds(30)), std::future_status::ready);
+    EXPECT_TRUE(used.ClosedByServer());
+    EXPECT_TRUE(fresh.ClosedByServer());
 }
 
 TEST_F(Server, FiguresSurviveARestart) {
