@@ -1,5 +1,7 @@
 // The game server over real HTTP on loopback with a real SQLite file: every message's full
 // exchange, the withdrawal rules, and every way a request can be refused.
+#include <sys/wait.h>
+
 #include <cstdlib>
 #include <fstream>
 #include <future>
@@ -7,6 +9,7 @@
 #include <thread>
 
 #include "ServerFixture.h"
+#include "lib/CommandLine.h"
 
 namespace servertest {
 namespace {
@@ -320,58 +323,85 @@ TEST_F(Server, FiguresSurviveARestart) {
     EXPECT_EQ(a.msg["guest"], false);
 }
 
-TEST(ServerOptions, CommandLine) {
-    std::string error;
-    const char* good[] = {"pintu-server",
-                          "--port",
-                          "0",
-                          "--db",
-                          "d.sqlite3",
-                          "--tables",
-                          "t",
-                          "--version",
-                          "3",
-                          "--audit",
-                          "1",
-                          "--geo-country",
-                          "Chile",
-                          "--update-type",
-                          "2"};
-    auto o = srv::ParseOptions(std::size(good), good, &error);
-    ASSERT_TRUE(o) << error;
-    EXPECT_EQ(o->port, 0);
-    EXPECT_EQ(o->version, 3);
-    EXPECT_EQ(o->audit, 1);
-    EXPECT_EQ(o->updateType, 2);
-    EXPECT_EQ(o->geoCountry, "Chile");
-    EXPECT_EQ(o->host, "127.0.0.1");
-
-    const std::vector<std::vector<const char*>> bad = {
-        {"s", "--db", "d", "--tables", "t"},                     // no port
-        {"s", "--port", "70000", "--db", "d", "--tables", "t"},  // port out of range
-        {"s", "--port", "1", "--db", "d", "--tables", "t", "--audit", "2"},
-        {"s", "--port", "x1", "--db", "d", "--tables", "t"},
-        {"s", "--port", "1", "--db", "d", "--tables", "t", "--key", "k"},  // keys never on the command line
-        {"s", "--port", "1", "--db", "d", "--tables"},
-    };
-    for (const auto& args : bad) {
-        error.clear();
-        EXPECT_FALSE(srv::ParseOptions(static_cast<int>(args.size()), args.data(), &error)) << args[1];
-        EXPECT_NE(error.find("usage"), std::string::npos);
-    }
+TEST(ServerCommandLine, ReadsTheOptionsAndTheKeyFromTheEnvironment) {
+    const std::string tables = AssetTables();
+    const char* good[] = {"pintu-server", "--port",        "0", "--db",         "d.sqlite3", "--tables",
+                          tables.c_str(), "--doc-version", "3", "--audit",      "1",         "--geo-country",
+                          "Chile",        "--update-type", "2", "--keep-alive", "0"};
+    auto cl = srv::ParseCommandLine(std::size(good), good);
+    ASSERT_TRUE(cl.options) << cl.text;
+    const srv::ServerOptions& o = *cl.options;
+    EXPECT_EQ(o.port, 0);
+    EXPECT_EQ(o.version, 3);
+    EXPECT_EQ(o.audit, 1);
+    EXPECT_EQ(o.updateType, 2);
+    EXPECT_EQ(o.keepAliveSeconds, 0);
+    EXPECT_EQ(o.geoCountry, "Chile");
+    EXPECT_EQ(o.host, "127.0.0.1");
+    EXPECT_EQ(o.key, kKey);
 
     // A key the cipher refuses would fail every message; the server does not start with it.
-    const char* args[] = {"s", "--port", "1", "--db", "d", "--tables", "t"};
+    const char* args[] = {"s", "--port", "1", "--db", "d", "--tables", tables.c_str()};
     ::setenv("PINTU_SERVER_KEY", "too-short-key", 1);
-    error.clear();
-    EXPECT_FALSE(srv::ParseOptions(std::size(args), args, &error));
-    EXPECT_NE(error.find("PINTU_SERVER_KEY"), std::string::npos);
-    EXPECT_EQ(error.find("too-short-key"), std::string::npos);
+    auto refused = srv::ParseCommandLine(std::size(args), args);
+    EXPECT_FALSE(refused.options);
+    EXPECT_EQ(refused.exitCode, 2);
+    EXPECT_NE(refused.text.find("PINTU_SERVER_KEY"), std::string::npos);
+    EXPECT_EQ(refused.text.find("too-short-key"), std::string::npos);
     ::setenv("PINTU_SERVER_KEY", "0123456789abcdef0123456789abcdef", 1);
-    auto withKey = srv::ParseOptions(std::size(args), args, &error);
+    auto withKey = srv::ParseCommandLine(std::size(args), args);
     ::unsetenv("PINTU_SERVER_KEY");
-    ASSERT_TRUE(withKey);
-    EXPECT_EQ(withKey->key, "0123456789abcdef0123456789abcdef");
+    ASSERT_TRUE(withKey.options);
+    EXPECT_EQ(withKey.options->key, "0123456789abcdef0123456789abcdef");
+}
+
+// The built binary: help and version exit 0 on standard output; every refusal is one line on
+// standard error naming the problem, with exit code 2, and nothing starts.
+TEST(ServerCommandLine, TheBinaryAnswersHelpVersionAndRefusals) {
+    TempDir dir;
+    const std::string binary = std::string(PINTU_BINARY_DIR) + "/server/pintu-server";
+    const std::string needed = " --db " + dir.file("x.sqlite3") + " --tables " + AssetTables();
+    struct Case {
+        std::string args;
+        int code;
+        std::vector<std::string> mentions;  // in the output of the code's stream
+    };
+    const Case cases[] = {
+        {"--help",
+         0,
+         {"--port", "--db", "--tables", "--host", "--doc-version", "--update-type", "--update-url", "--audit",
+          "--geo-country", "--threads", "--keep-alive", "--version", "--help", "PINTU_SERVER_KEY"}},
+        {"--version", 0, {std::string("pintu-server ") + srv::kServerVersion}},
+        {"--port 1 --bogus 1" + needed, 2, {"--bogus"}},
+        {"--port 1" + needed + " stray", 2, {"stray"}},
+        {needed + " --port", 2, {"--port"}},
+        {"--port 70000" + needed, 2, {"--port", "70000"}},
+        {"--port -1" + needed, 2, {"--port"}},
+        {"--port 1" + needed + " --threads abc", 2, {"--threads", "abc"}},
+        {"--port 1" + needed + " --keep-alive 1.5", 2, {"--keep-alive"}},
+        {"--port 1" + needed + " --audit 2", 2, {"--audit"}},
+        {"--port 1 --tables " + AssetTables(), 2, {"--db"}},
+        {"--port 1 --db d --tables " + dir.file("missing"), 2, {"--tables", "missing"}},
+        {"--port 1" + needed + " --key 0123456789abcdef", 2, {"--key"}},  // keys never on the command line
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.args);
+        std::string out = dir.file("out"), err = dir.file("err");
+        int status = std::system((binary + " " + k.args + " >" + out + " 2>" + err + " </dev/null").c_str());
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), k.code);
+        auto slurp = [](const std::string& path) {
+            std::ifstream in(path);
+            return std::string((std::istreambuf_iterator<char>(in)), {});
+        };
+        std::string text = slurp(k.code == 0 ? out : err), other = slurp(k.code == 0 ? err : out);
+        EXPECT_EQ(other, "");
+        for (const auto& m : k.mentions) EXPECT_NE(text.find(m), std::string::npos) << text;
+        if (k.code != 0) {
+            ASSERT_FALSE(text.empty());
+            EXPECT_EQ(text.find('\n'), text.size() - 1) << text;  // one line
+        }
+    }
 }
 
 TEST(ServerTables, OrderSkipsTiersTheGameCompletesItself) {
