@@ -102,6 +102,7 @@ void StartPage::OnClickStartBtn() {
 }
 
 void StartPage::Update(float) {
+    if (_state != State::Start && _state != State::Wait) _steps.push_back(_state);
     switch (_state) {
         case State::Start:
             show(StartBtn, true);
@@ -351,4 +352,6 @@ void StartPage::DumpProps(nlohmann::json& props) const {
     props["progress"] = _progress;
     props["currentPro"] = _currentPro;
     props["inAudit"] = SDKManager::InAudit();
+    auto& steps = props["steps"] = nlohmann::json::array();
+    for (State st : _steps) steps.push_back(static_cast<int>(st));
 }

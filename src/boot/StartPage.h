@@ -6,6 +6,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "boot/StartDocs.h"
 #include "engine/Node.h"
@@ -51,6 +52,8 @@ class StartPage : public eng::Behaviour {
     float progress() const { return _progress; }
     float currentPro() const { return _currentPro; }
     const std::optional<VersionJson>& version() const { return _version; }
+    // Every step the page has run, in order (what start-up went through, for the dump and tests).
+    const std::vector<State>& steps() const { return _steps; }
 
     const char* TypeName() const override { return "StartPage"; }
     void DumpProps(nlohmann::json& props) const override;
@@ -78,4 +81,5 @@ class StartPage : public eng::Behaviour {
     float _currentPro = 0;
     float _progress = 0;
     std::function<void()> _tipsSureAction;
+    std::vector<State> _steps;
 };
