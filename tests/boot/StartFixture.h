@@ -71,6 +71,23 @@ class ClosedPort {
     int _port = 0;
 };
 
+// The reference server over the shipped tables with a database in folder, on port (0: a free one).
+inline std::unique_ptr<srv::GameServer> StartReferenceServer(const std::filesystem::path& folder,
+                                                             srv::ServerOptions o, int port) {
+    o.port = port;
+    o.db = (folder / "server.sqlite3").string();
+    o.tables = servertest::AssetTables();
+    o.threads = 8;
+    // The wait for a connection's next request is also the wait for its first: at 0 a request
+    // that is a moment behind its connection finds it closed. The tests close the game's
+    // connections before stopping the server, so Stop does not wait this long.
+    o.keepAliveSeconds = 1;
+    auto server = std::make_unique<srv::GameServer>(o, srv::GameTables::Load(o.tables),
+                                                    std::make_unique<srv::SqliteStorage>(o.db));
+    if (server->Start() <= 0) return nullptr;
+    return server;
+}
+
 class StartFixture : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -114,14 +131,8 @@ class StartFixture : public ::testing::Test {
     // The reference server (on port, or a free one); the version document, the geolocation answer
     // and the game server's address point at it.
     void StartServer(srv::ServerOptions o = {}, int port = 0) {
-        o.port = port;
-        o.db = (dir / "server.sqlite3").string();
-        o.tables = servertest::AssetTables();
-        o.threads = 8;
-        o.keepAliveSeconds = 0;
-        server = std::make_unique<srv::GameServer>(o, srv::GameTables::Load(o.tables),
-                                                   std::make_unique<srv::SqliteStorage>(o.db));
-        ASSERT_GT(server->Start(), 0);
+        server = StartReferenceServer(dir, std::move(o), port);
+        ASSERT_NE(server, nullptr);
         UseServer(server->port());
     }
     void UseServer(int port) {
