@@ -19,6 +19,7 @@
 #include "ui/AtlasManager.h"
 #include "ui/AudioManager.h"
 #include "ui/HeadIcon.h"
+#include "ui/MainScene.h"
 
 int RunGame(const eng::AppOptions& options) {
     eng::App& app = eng::App::Get();
@@ -61,7 +62,7 @@ int RunGame(const eng::AppOptions& options) {
     netNode->keepOnLoad = true;
     netNode->AddComponent<NetWork>();
     StartPage::RegisterComponents();
-    PuzzleControl::RegisterMainScene();
+    MainScene::Register();
     eng::Scenes::Load(SceneLoader::START);
     int code = eng::Engine::Run(options);
     eng::Log::Info("pintu: " + std::to_string(app.frameCount()) + " frames, exiting");

@@ -86,7 +86,8 @@ void Request::HandleAnswer() {
         transportFailure(transfer->errorText());
         return;
     }
-    ServerAnswer answer = ServerAnswer::Read(*_cryption, transfer->body());
+    _answered = true;
+    ServerAnswer answer = ServerAnswer::Read(*_cryption, _refusalCryption.get(), transfer->body());
     switch (answer.kind) {
         case ServerAnswer::Kind::Unreadable:
             transportFailure(answer.why);

@@ -17,5 +17,7 @@ struct ServerAnswer {
     NetError error;
     std::string why;
 
-    static ServerAnswer Read(ICryption& cryption, const std::string& body);
+    // refusal (optional) is the cipher a server that no longer knows the session refuses under: an
+    // answer that opens only under it counts only as a refusal, never as a success.
+    static ServerAnswer Read(ICryption& cryption, ICryption* refusal, const std::string& body);
 };

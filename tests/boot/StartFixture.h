@@ -78,10 +78,8 @@ inline std::unique_ptr<srv::GameServer> StartReferenceServer(const std::filesyst
     o.db = (folder / "server.sqlite3").string();
     o.tables = servertest::AssetTables();
     o.threads = 8;
-    // The wait for a connection's next request is also the wait for its first: at 0 a request
-    // that is a moment behind its connection finds it closed. The tests close the game's
-    // connections before stopping the server, so Stop does not wait this long.
-    o.keepAliveSeconds = 1;
+    // Each connection closes after its answer, so stopping never waits on the game's idle ones.
+    o.keepAliveSeconds = 0;
     auto server = std::make_unique<srv::GameServer>(o, srv::GameTables::Load(o.tables),
                                                     std::make_unique<srv::SqliteStorage>(o.db));
     if (server->Start() <= 0) return nullptr;
