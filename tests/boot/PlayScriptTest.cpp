@@ -61,27 +61,19 @@ class BootScript : public ::testing::Test {
     // Runs the game on script (a file of tests/boot/play) against the server on port, as the
     // game's main does; the exit code.
     int Play(const char* script, int port) {
-        std::ofstream(dir / "host.json") << R"({"checkUpdate":true,"checkAudit":true,"auditTime":"2020-01-01",)"
-                                         << R"("version":1,"versionURL":")" << Address(port)
-                                         << R"(/version.json"})";
-        std::vector<std::string> args{"pintu",
-                                      "--headless",
-                                      "--assets",
-                                      PINTU_ASSETS,
-                                      "--data-dir",
-                                      (dir / "data").string(),
-                                      "--seed",
-                                      "7",
-                                      "--clock",
-                                      "2026-03-10 12:00:00",
-                                      "--host-config",
-                                      (dir / "host.json").string(),
-                                      "--Url",
-                                      Address(port) + "/",
-                                      "--geoUrl",
-                                      Address(port),
-                                      "--script",
-                                      (fs::path(PINTU_ASSETS).parent_path() / "tests/boot/play" / script).string()};
+        std::ofstream(dir / "host.json")
+            << R"({"checkUpdate":true,"checkAudit":true,"auditTime":"2020-01-01",)"
+            << R"("version":1,"versionURL":")" << Address(port) << R"(/version.json"})";
+        std::vector<std::string> args{
+            "pintu",         "--headless",
+            "--assets",      PINTU_ASSETS,
+            "--data-dir",    (dir / "data").string(),
+            "--seed",        "7",
+            "--clock",       "2026-03-10 12:00:00",
+            "--host-config", (dir / "host.json").string(),
+            "--Url",         Address(port) + "/",
+            "--geoUrl",      Address(port),
+            "--script",      (fs::path(PINTU_ASSETS).parent_path() / "tests/boot/play" / script).string()};
         std::vector<char*> argv;
         for (auto& a : args) argv.push_back(a.data());
         std::string error;
@@ -111,7 +103,7 @@ TEST_F(BootScript, BootsThroughTheStartScreenToTheMainScene) {
     ASSERT_EQ(Play("boot_to_main.txt", server->port()), 0);
     EXPECT_GT(fs::file_size(dir / "start_bar.png"), 0u);
     nlohmann::json main = Dump("main.json");
-    EXPECT_TRUE(Shows(main, "main"));
+    EXPECT_TRUE(Shows(main, "MainPage"));
     EXPECT_FALSE(Shows(main, "StartPage"));
     EXPECT_EQ(eng::Prefs::GetInt("InAudit38qmdvw"), 0);
 }
@@ -138,7 +130,7 @@ TEST_F(BootScript, AFailedConnectIsRetriedFromTheMessagePanelOnceTheServerIsUp) 
     nlohmann::json failed = Dump("connect_fail.json");
     EXPECT_TRUE(Shows(failed, "SureTipBtn"));
     EXPECT_EQ(PropsOf(failed, "StartPage").value("state", -1), static_cast<int>(StartPage::State::Wait));
-    EXPECT_TRUE(Shows(Dump("main.json"), "main"));
+    EXPECT_TRUE(Shows(Dump("main.json"), "MainPage"));
 }
 
 struct AuditRoad {
@@ -155,7 +147,7 @@ TEST_P(AuditScript, ReachesTheMainSceneInAuditMode) {
     o.geoCountry = GetParam().country;
     StartServer(o);
     ASSERT_EQ(Play("boot_to_main.txt", server->port()), 0);
-    EXPECT_TRUE(Shows(Dump("main.json"), "main"));
+    EXPECT_TRUE(Shows(Dump("main.json"), "MainPage"));
     EXPECT_TRUE(SDKManager::InAudit());
     EXPECT_EQ(eng::Prefs::GetInt("InAudit38qmdvw"), 1);
 }

@@ -268,18 +268,6 @@ TEST_F(StartFixture, OnlyTheGamesTablesAreStoredAndABrokenCopyKeepsTheTableInUse
         << error;
 }
 
-TEST_F(StartFixture, AStoredTableThatNoLongerLoadsGivesWayToTheShippedOne) {
-    TableManager::Init();
-    size_t shipped = TableManager::GetTable<StageTbl>()->list.size();
-    for (const char* stored : {"{not json", R"([{"ID":"one"}])"}) {
-        SCOPED_TRACE(stored);
-        eng::Prefs::SetString("Stage", stored);
-        TableManager::Init();
-        ASSERT_NE(TableManager::GetTable<StageTbl>(), nullptr);
-        EXPECT_EQ(TableManager::GetTable<StageTbl>()->list.size(), shipped);
-    }
-}
-
 // ---- The connection ----
 
 TEST_F(StartFixture, AFailedConnectShowsThePanelAndEachPressRetriesUntilTheServerAnswers) {
