@@ -300,10 +300,15 @@ TEST_F(StartFixture, AFailedConnectShowsThePanelAndEachPressRetriesUntilTheServe
     EXPECT_EQ(host.count("SDKLogin"), 1u);
 }
 
-TEST_F(StartFixture, TheAgreementPanelOpensAndCloses) {
+TEST_F(StartFixture, TheSceneLoaderSetsTheFrameRateAndOnePointerAndTheAgreementOpensAndCloses) {
     host.bools["checkUpdate"] = false;
     StartServer();
+    eng::App::Get().targetFrameRate = 30;
+    eng::App::Get().multiTouch = true;
     StartPage* page = Boot();
+    EXPECT_EQ(eng::App::Get().targetFrameRate, 60);
+    EXPECT_FALSE(eng::App::Get().multiTouch);
+    EXPECT_TRUE(SceneLoader::Instance()->node()->keepOnLoad);
     eng::App::Get().Step(0);
     ASSERT_NE(page->AgreementInfo, nullptr);
     EXPECT_FALSE(page->AgreementInfo->activeSelf());
