@@ -19,6 +19,24 @@ namespace {
 // The build settings a --KEY VALUE may override (assets/settings.json holds their values).
 const std::vector<std::string> kBuildSettings = {"Url", "Timeout", "KEY", "saveKey", "geoUrl", "photoFolder"};
 
+// What an override must look like, for the settings that have a form; "" when it is fine. Keys are
+// secrets: their values are never repeated.
+std::string CheckOverride(const std::string& key, const std::string& value) {
+    if (key == "Timeout") {
+        bool digits =
+            !value.empty() && value.size() <= 4 && value.find_first_not_of("0123456789") == std::string::npos;
+        int seconds = digits ? std::stoi(value) : 0;
+        if (seconds < 1 || seconds > 3600)
+            return "--Timeout wants whole seconds from 1 to 3600, not " + value;
+    } else if (key == "KEY") {
+        if (value.size() != 16 && value.size() != 24 && value.size() != 32)
+            return "--KEY wants a key of 16, 24 or 32 bytes";
+    } else if (key == "saveKey") {
+        if (value.size() != 32) return "--saveKey wants a key of 32 bytes";
+    }
+    return "";
+}
+
 int Refuse(const std::string& why) {
     std::fprintf(stderr, "pintu: %s (pintu --help lists the options)\n", why.c_str());
     return 2;
@@ -34,6 +52,8 @@ int main(int argc, char** argv) {
         return line.exitCode;
     }
     eng::AppOptions& options = *line.options;
+    for (const auto& [key, value] : options.extra)
+        if (std::string why = CheckOverride(key, value); !why.empty()) return Refuse(why);
 
     // The assets: the folder given, or the first that holds them of the places a build tree, an
     // installed copy and a checkout put them.

@@ -120,6 +120,10 @@ TEST_F(GameBinary, BadCommandLinesAreRefusedWithOneLineAndCode2) {
         {{"--script="}, "--script needs a value"},
         {{"--clock", "2026-13-01 00:00:00"}, "--clock"},
         {{"--Url"}, "--Url needs a value"},
+        {{"--Timeout", "abc"}, "--Timeout"},
+        {{"--Timeout=0"}, "--Timeout"},
+        {{"--KEY", "short"}, "--KEY"},
+        {{"--saveKey", "0123456789abcdef"}, "--saveKey"},
         {{"--settings", d + "/absent.json"}, d + "/absent.json"},
         {{"--settings", d + "/broken.json"}, "not valid JSON"},
         {{"--settings", d + "/list.json"}, "not a JSON object"},
@@ -140,6 +144,9 @@ TEST_F(GameBinary, BadCommandLinesAreRefusedWithOneLineAndCode2) {
         EXPECT_EQ(o.err.rfind("pintu: ", 0), 0u) << o.err;
         EXPECT_NE(o.err.find(c.names), std::string::npos) << o.err;
         EXPECT_EQ(o.out, "");
+        if (c.args.size() > 1 && (c.args[0] == "--KEY" || c.args[0] == "--saveKey")) {
+            EXPECT_EQ(o.err.find(c.args[1]), std::string::npos) << "a key is never repeated";
+        }
         EXPECT_FALSE(fs::exists(dir / "data")) << "a refused run opens no store";
     }
 }
@@ -148,7 +155,9 @@ TEST_F(GameBinary, BuildSettingsAreTakenAsOverrides) {
     for (std::vector<std::string> extra :
          {std::vector<std::string>{"--Url", "http://127.0.0.1:1/"},
           std::vector<std::string>{"--photoFolder="},
-          std::vector<std::string>{"--Timeout=1", "--geoUrl", "http://127.0.0.1:1"}}) {
+          std::vector<std::string>{"--Timeout=1", "--geoUrl", "http://127.0.0.1:1"},
+          std::vector<std::string>{"--KEY", "0123456789abcdef", "--saveKey",
+                                   "0123456789abcdef0123456789abcdef"}}) {
         Outcome o = Run(game, OneFrame(extra), dir);
         EXPECT_EQ(o.code, 0) << extra[0] << "\n" << o.err;
     }
