@@ -18,7 +18,6 @@
 #include "engine/Random.h"
 #include "engine/Resources.h"
 #include "engine/Text.h"
-#include "features/RewardComponents.h"
 #include "host/HostTestSupport.h"
 #include "net/NetWork.h"
 #include "server/ServerFixture.h"
@@ -27,6 +26,7 @@
 #include "ui/AtlasManager.h"
 #include "ui/TipsView.h"
 #include "ui/UIManager.h"
+#include "ui/ViewCatalog.h"
 
 namespace rewardtest {
 
@@ -48,9 +48,7 @@ class RewardFixture : public HostFixture {
         eng::Layouts::ClearCache();
         eng::Random::Seed(20260310);
         DataManagerLinks::Reset();
-        RegisterRewardComponents();
-        eng::Layouts::RegisterComponent(
-            "TipsView", [](eng::Node* n, const nlohmann::json&) { n->AddComponent<TipsView>(); });
+        RegisterViewComponents();
         eng::Node* root = eng::App::Get().Root();
         eng::Node* managers = root->CreateChild("Managers");
         managers->AddComponent<LocalizationManager>();
