@@ -12,6 +12,7 @@
 #include "engine/Log.h"
 #include "engine/Prefs.h"
 #include "engine/Settings.h"
+#include "features/withdraw/WeChatUtil.h"
 #include "net/NetWork.h"
 #include "net/SDKManager.h"
 #include "net/SyncAdCountResp.h"
@@ -274,7 +275,7 @@ void DataManager::withDraw(int id) {
         return;
     }
     WithDrawData& entry = list[id - 1];
-    if (WithDrawUtil::canWithDraw(id)) DataManagerLinks::sendWithDraw(id);
+    if (WithDrawUtil::canWithDraw(id)) WeChatUtil::sendWithDraw(id);
     entry.isFinish = true;
     entry.moneyTime = eng::Clock::Now();
     checkWithDrawId();

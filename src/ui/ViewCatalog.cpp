@@ -1,6 +1,13 @@
 #include "ui/ViewCatalog.h"
 
 #include "engine/Layouts.h"
+#include "features/dailyvideo/DailyVideoCell.h"
+#include "features/dailyvideo/DailyVideoView.h"
+#include "features/energy/GetEnergyView.h"
+#include "features/sign/SignItem.h"
+#include "features/sign/SignView.h"
+#include "features/withdraw/WithDrawItem.h"
+#include "features/withdraw/WithDrawView.h"
 #include "puzzle/PuzzleCell.h"
 #include "puzzle/PuzzleControl.h"
 #include "ui/MainPage.h"
@@ -23,4 +30,11 @@ void RegisterViewComponents() {
     eng::Layouts::RegisterComponent("PuzzleControl", make<PuzzleControl>);
     eng::Layouts::RegisterComponent("PuzzleCell", make<PuzzleCell>);
     // Feature views and top dialogs.
+    eng::Layouts::RegisterComponent("GetEnergyView", make<GetEnergyView>);
+    eng::Layouts::RegisterComponent("DailyVideoView", make<DailyVideoView>);
+    eng::Layouts::RegisterComponent("DailyVideoCell", make<DailyVideoCell>);
+    eng::Layouts::RegisterComponent("SignView", make<SignView>);
+    eng::Layouts::RegisterComponent("SignItem", make<SignItem>);
+    eng::Layouts::RegisterComponent("WithDrawView", make<WithDrawView>);
+    eng::Layouts::RegisterComponent("WithDrawItem", make<WithDrawItem>);
 }
