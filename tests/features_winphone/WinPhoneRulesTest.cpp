@@ -13,8 +13,18 @@ TEST_F(Rules, SpinsComeOnePerFiveStagesClearedLessThoseUsed) {
     struct Case {
         int level, played, spins;
     };
-    for (Case c : {Case{1, 0, 0}, {5, 0, 0}, {6, 0, 1}, {10, 0, 1}, {11, 0, 2}, {15, 1, 1}, {16, 0, 3},
-                   {10, 3, 0}, {0, 0, 0}, {-4, 0, 0}, {INT32_MIN, 0, 0}, {INT32_MAX, INT32_MIN, INT32_MAX}}) {
+    for (Case c : {Case{1, 0, 0},
+                   {5, 0, 0},
+                   {6, 0, 1},
+                   {10, 0, 1},
+                   {11, 0, 2},
+                   {15, 1, 1},
+                   {16, 0, 3},
+                   {10, 3, 0},
+                   {0, 0, 0},
+                   {-4, 0, 0},
+                   {INT32_MIN, 0, 0},
+                   {INT32_MAX, INT32_MIN, INT32_MAX}}) {
         WinPhoneData d = fresh();
         d.PlayCount = c.played;
         EXPECT_EQ(d.GetRemainPlayCount(c.level), c.spins) << "level " << c.level << ", played " << c.played;
@@ -59,8 +69,12 @@ TEST_F(Rules, CalendarTextIsReadLeniently) {
         const char* text;
         std::vector<int> days;
     };
-    for (const Case& c : {Case{"", {}}, {"7", {7}}, {" 3 , -1,+4 ", {3, -1, 4}}, {"2,x,5", {2, 0, 5}},
-                          {"1,,2", {1, 0, 2}}, {"99999999999", {0}}}) {
+    for (const Case& c : {Case{"", {}},
+                          {"7", {7}},
+                          {" 3 , -1,+4 ", {3, -1, 4}},
+                          {"2,x,5", {2, 0, 5}},
+                          {"1,,2", {1, 0, 2}},
+                          {"99999999999", {0}}}) {
         misc(10, 10, c.text);
         EXPECT_EQ(TableManager::GetTable<WinPhoneMiscTbl>()->GetSignPhoneChipList(), c.days) << c.text;
     }
@@ -99,8 +113,7 @@ TEST_F(Rules, ChipCeilingsCountOnlyTurntableChips) {
              Case{1, 1, 12, 1, 0, false},  // 9 after the draw
              Case{1, 1, 9, 0, 0, true},    // nothing signed: all 9 are the turntable's
              Case{2, 4, 0, 0, 6, true},    // 6 + 4 = 10
-             Case{2, 3, 0, 0, 6, false},
-             Case{3, 50, 99, 0, 99, false},  // energy is never full
+             Case{2, 3, 0, 0, 6, false}, Case{3, 50, 99, 0, 99, false},  // energy is never full
          }) {
         WinPhoneData d = fresh();
         d.PhoneChipCount = c.phone;
@@ -221,14 +234,17 @@ class Marquee : public WinPhoneFixture {
   protected:
     void SetUp() override {
         WinPhoneFixture::SetUp();
-        TableManager::RefreshTbl("WinPhoneNoticeConfig",
-                                 R"([{"id":1,"desc":"恭喜{0}抽中手机","prob":10},{"id":2,"desc":"{0}签到了","prob":30},
+        TableManager::RefreshTbl(
+            "WinPhoneNoticeConfig",
+            R"([{"id":1,"desc":"恭喜{0}抽中手机","prob":10},{"id":2,"desc":"{0}签到了","prob":30},
                                      {"id":3,"desc":"{0}和{0}都提现了","prob":60}])");
         robots(R"([{"id":"1","nickName":"小橘子"},{"id":"2","nickName":"七个字的昵称呀"},
                    {"id":"3","nickName":"八个字的长长昵称"}])");
     }
     void robots(const std::string& text) { TableManager::RefreshTbl("WinPhoneRobotConfig", text); }
-    std::shared_ptr<WinPhoneNoticeConfigTbl> notices() { return TableManager::GetTable<WinPhoneNoticeConfigTbl>(); }
+    std::shared_ptr<WinPhoneNoticeConfigTbl> notices() {
+        return TableManager::GetTable<WinPhoneNoticeConfigTbl>();
+    }
 };
 
 TEST_F(Marquee, LinesAreSeededByTheMinute) {
@@ -265,12 +281,14 @@ TEST_F(Marquee, TemplatesArePickedByTheirRunningTotal) {
     for (int seed = 3100000; seed < 3130000; ++seed) seen[WinPhoneNoticeConfigTbl::SeededDraw(seed, 3)]++;
     ASSERT_EQ(seen.size(), 3u);
     for (auto [v, n] : seen) EXPECT_NEAR(n, 10000, 400) << v;
-    EXPECT_EQ(WinPhoneNoticeConfigTbl::SeededDraw(12345, 100), WinPhoneNoticeConfigTbl::SeededDraw(12345, 100));
+    EXPECT_EQ(WinPhoneNoticeConfigTbl::SeededDraw(12345, 100),
+              WinPhoneNoticeConfigTbl::SeededDraw(12345, 100));
 }
 
 TEST_F(Marquee, OddTablesStillGiveLinesOrNone) {
     eng::Log::SetQuiet(true);
-    TableManager::RefreshTbl("WinPhoneNoticeConfig", R"([{"id":1,"desc":"第一{0}","prob":0},{"id":2,"desc":"第二","prob":0}])");
+    TableManager::RefreshTbl("WinPhoneNoticeConfig",
+                             R"([{"id":1,"desc":"第一{0}","prob":0},{"id":2,"desc":"第二","prob":0}])");
     for (const auto& line : notices()->GetWinPhoneNotices()) EXPECT_EQ(line.rfind("第一", 0), 0u) << line;
     robots("[]");
     for (const auto& line : notices()->GetWinPhoneNotices()) EXPECT_EQ(line, "第一");

@@ -41,7 +41,8 @@ void SaveBookView::OnEnter(const UIParams& obj) {
     bind();
     if (SDKManager* sdk = SDKManager::Instance()) sdk->PlayFeedAd();
     delayTime = Config::Get<float>("delayTime");
-    if (AtlasManager* atlas = AtlasManager::Instance(); atlas && btnClose) atlas->SetButtonEnable(btnClose, false);
+    if (AtlasManager* atlas = AtlasManager::Instance(); atlas && btnClose)
+        atlas->SetButtonEnable(btnClose, false);
     // With no delay the close button would never unlock.
     if (delayTime <= 0) delayTime = 1e-6f;
     std::string path = textArg(obj, 0);
@@ -54,7 +55,8 @@ void SaveBookView::Update(float dt) {
     if (delayTime <= 0) return;
     delayTime -= dt;
     if (delayTime <= 0)
-        if (AtlasManager* atlas = AtlasManager::Instance(); atlas && btnClose) atlas->SetButtonEnable(btnClose, true);
+        if (AtlasManager* atlas = AtlasManager::Instance(); atlas && btnClose)
+            atlas->SetButtonEnable(btnClose, true);
 }
 
 void SaveBookView::hideMe() {

@@ -50,7 +50,8 @@ void RewardView::OnEnter(const UIParams& obj) {
     if (SDKManager* sdk = SDKManager::Instance()) sdk->PlayFeedAd();
     delayTime = Config::Get<float>("delayTime");
     if (btnClose) btnClose->node()->SetActive(false);
-    if (AtlasManager* atlas = AtlasManager::Instance(); atlas && btnSure) atlas->SetButtonEnable(btnSure, false);
+    if (AtlasManager* atlas = AtlasManager::Instance(); atlas && btnSure)
+        atlas->SetButtonEnable(btnSure, false);
     // With no delay the buttons would never unlock.
     if (delayTime <= 0) delayTime = 1e-6f;
 }
@@ -60,7 +61,8 @@ void RewardView::Update(float dt) {
     delayTime -= dt;
     if (delayTime > 0) return;
     if (btnClose) btnClose->node()->SetActive(true);
-    if (AtlasManager* atlas = AtlasManager::Instance(); atlas && btnSure) atlas->SetButtonEnable(btnSure, true);
+    if (AtlasManager* atlas = AtlasManager::Instance(); atlas && btnSure)
+        atlas->SetButtonEnable(btnSure, true);
 }
 
 void RewardView::hideMe() {

@@ -8,6 +8,7 @@
 #include "features/winphone/WinPhoneDayItem.h"
 #include "features/winphone/WinPhoneTurnTableItem.h"
 #include "features/winphone/WinPhoneView.h"
+#include "tables/UILocalize.h"
 
 namespace {
 template <class T>
@@ -24,4 +25,8 @@ void RegisterWinPhoneComponents() {
     eng::Layouts::RegisterComponent("BookView", make<BookView>);
     eng::Layouts::RegisterComponent("BookCell", make<BookCell>);
     eng::Layouts::RegisterComponent("SaveBookView", make<SaveBookView>);
+    // Fixed captions: {"type":"UILocalize","key":"..."}.
+    eng::Layouts::RegisterComponent("UILocalize", [](eng::Node* n, const nlohmann::json& desc) {
+        n->AddComponent<UILocalize>(desc.value("key", std::string()));
+    });
 }

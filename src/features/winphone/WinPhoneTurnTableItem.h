@@ -19,7 +19,9 @@ class WinPhoneTurnTableItem : public UIItemBase {
     // Binds the parts (the view does this before it first fills the cell).
     void bind();
 
-    std::unique_ptr<eng::Component> Clone() const override { return std::make_unique<WinPhoneTurnTableItem>(); }
+    std::unique_ptr<eng::Component> Clone() const override {
+        return std::make_unique<WinPhoneTurnTableItem>();
+    }
     const char* TypeName() const override { return "WinPhoneTurnTableItem"; }
     void DumpProps(nlohmann::json& props) const override { props["highlighted"] = highlighted(); }
 

@@ -71,7 +71,8 @@ void WinPhoneView::bind() {
     TurnTableItems = n->GetComponentsInChildren<WinPhoneTurnTableItem>(true);
     for (WinPhoneTurnTableItem* cell : TurnTableItems) cell->bind();
     if (TurnTableItems.size() != WinPhoneMotion::kCells)
-        eng::Log::Error("WinPhoneView: the wheel has " + std::to_string(TurnTableItems.size()) + " cells, not 8");
+        eng::Log::Error("WinPhoneView: the wheel has " + std::to_string(TurnTableItems.size()) +
+                        " cells, not 8");
 }
 
 void WinPhoneView::Init() {
@@ -180,7 +181,8 @@ eng::Routine WinPhoneView::scrollToWheel() {
 void WinPhoneView::Update(float dt) {
     if (_notices.empty() || !Marquee) return;
     _moveY = _eachNoticeWeight * static_cast<float>(_notices.size());
-    _currentDis = WinPhoneMotion::MarqueeStep(_currentDis, dt, MarqueeeSpeed, static_cast<int>(_notices.size()));
+    _currentDis =
+        WinPhoneMotion::MarqueeStep(_currentDis, dt, MarqueeeSpeed, static_cast<int>(_notices.size()));
     Marquee->node()->localPosition = {_marqueeInitPosition.x, _marqueeInitPosition.y + _currentDis};
 }
 
@@ -239,7 +241,8 @@ void WinPhoneView::ReadSignInfo(int phoneChip, int totalPhoneChipCount) {
     ++_hasSignCount;
     UpdatePhoneChipSchedule();
     refreshCalendar();
-    if (UIManager* ui = UIManager::Instance()) ui->ShowTopUi("ui_reward", {ERewardType::WinPhone_PhoneChip, phoneChip});
+    if (UIManager* ui = UIManager::Instance())
+        ui->ShowTopUi("ui_reward", {ERewardType::WinPhone_PhoneChip, phoneChip});
 }
 
 void WinPhoneView::turnHandler() {
@@ -329,11 +332,13 @@ void WinPhoneView::ShowAwardView(int endIndex, int money, int rewardType, int co
 }
 
 void WinPhoneView::ShowTurnOccludesSelect(int index) {
-    if (index >= 0 && index < static_cast<int>(TurnTableItems.size())) TurnTableItems[index]->OccludeActive(true);
+    if (index >= 0 && index < static_cast<int>(TurnTableItems.size()))
+        TurnTableItems[index]->OccludeActive(true);
 }
 
 void WinPhoneView::HideTurnOccludesSelect(int index) {
-    if (index >= 0 && index < static_cast<int>(TurnTableItems.size())) TurnTableItems[index]->OccludeActive(false);
+    if (index >= 0 && index < static_cast<int>(TurnTableItems.size()))
+        TurnTableItems[index]->OccludeActive(false);
 }
 
 void WinPhoneView::HideAllTurnOccludes() {
@@ -352,7 +357,8 @@ std::vector<TurntableRewardInfo> WinPhoneView::transTurntableRewards(int current
     std::vector<TurntableRewardInfo> infos;
     auto rewards = TableManager::GetTable<WinPhoneTurntableRewardsTbl>();
     if (!rewards) return infos;
-    for (const auto& r : rewards->GetPool(currentRound)) infos.emplace_back(r.rewardType, r.rewardName, r.count);
+    for (const auto& r : rewards->GetPool(currentRound))
+        infos.emplace_back(r.rewardType, r.rewardName, r.count);
     return infos;
 }
 
