@@ -13,7 +13,6 @@
 #include "engine/Random.h"
 #include "engine/Resources.h"
 #include "engine/Text.h"
-#include "features/winphone/WinPhoneComponents.h"
 #include "host/DesktopHost.h"
 #include "host/HostTestSupport.h"
 #include "tables/LocalizationManager.h"
@@ -22,6 +21,7 @@
 #include "ui/AtlasManager.h"
 #include "ui/TipsView.h"
 #include "ui/UIManager.h"
+#include "ui/ViewCatalog.h"
 
 class WinPhoneScene : public HostFixture {
   protected:
@@ -33,10 +33,9 @@ class WinPhoneScene : public HostFixture {
         eng::Resources::ClearCache();
         eng::Layouts::ClearCache();
         eng::Engine::Install();
-        RegisterWinPhoneComponents();
-        eng::Layouts::RegisterComponent(
-            "TipsView", [](eng::Node* n, const nlohmann::json&) { n->AddComponent<TipsView>(); });
+        RegisterViewComponents();
         eng::Node* root = eng::App::Get().Root();
+        if (HostActivity* other = hostForScene()) HostActivity::SetCurrent(other);
         sdk = makeBridge();
         eng::Node* managers = root->CreateChild("Managers");
         managers->AddComponent<LocalizationManager>();
@@ -61,6 +60,8 @@ class WinPhoneScene : public HostFixture {
         WinPhoneMiscTbl::MAX_ROUND = 3;
         HostFixture::TearDown();
     }
+    // The host the bridge talks to: the recording host unless a fixture brings its own.
+    virtual HostActivity* hostForScene() { return nullptr; }
     UIBase* view(eng::Node* parent, const char* name) {
         eng::Node* n = eng::Layouts::Instantiate(name, parent);
         EXPECT_TRUE(n) << name;
