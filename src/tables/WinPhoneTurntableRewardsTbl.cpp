@@ -13,15 +13,32 @@
 
 namespace {
 
-// The draw counts of the current round by cell: a plain scan for the usual eight cells, an index
-// for long lists.
+// The draw counts of the current round by cell: a plain scan for the usual eight cells, a table by
+// cell number for long lists (or a hash for cell numbers far apart).
 class DrawCounts {
   public:
+    static constexpr int kNone = -1;
     explicit DrawCounts(const std::vector<WinPhoneDrawCount>& list) : _list(list) {
-        if (list.size() > 16)
+        if (list.size() <= 16) return;
+        int top = 0;
+        bool dense = true;
+        for (const auto& e : list) {
+            if (e.Id < 0 || e.Id > 65535) dense = false;
+            top = std::max(top, e.Id);
+        }
+        if (dense) {
+            _dense.assign(static_cast<size_t>(top) + 1, kNone);
+            for (size_t i = 0; i < list.size(); ++i)
+                if (_dense[list[i].Id] == kNone) _dense[list[i].Id] = static_cast<int>(i);
+        } else {
             for (const auto& e : list) _index.emplace(e.Id, &e);
+        }
     }
     const WinPhoneDrawCount* find(int id) const {
+        if (!_dense.empty()) {
+            if (id < 0 || id >= static_cast<int>(_dense.size()) || _dense[id] == kNone) return nullptr;
+            return &_list[_dense[id]];
+        }
         if (!_index.empty()) {
             auto it = _index.find(id);
             return it == _index.end() ? nullptr : it->second;
@@ -33,6 +50,7 @@ class DrawCounts {
 
   private:
     const std::vector<WinPhoneDrawCount>& _list;
+    std::vector<int> _dense;  // position in the list by cell number
     std::unordered_map<int, const WinPhoneDrawCount*> _index;
 };
 

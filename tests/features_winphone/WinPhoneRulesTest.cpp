@@ -171,6 +171,23 @@ TEST_F(Rules, CappedAndFullRecordsAreLeftOutOfTheDraw) {
     EXPECT_EQ(tally(*tbl, d, 500), (std::map<int, int>{{0, 500}}));
 }
 
+TEST_F(Rules, CapsHoldInLongPoolsWhateverTheCellNumbers) {
+    // Long draw lists are looked up by cell number; near and far cell numbers alike.
+    for (int spread : {1, 100000}) {
+        std::vector<Cell> cells;
+        for (int k = 0; k < 40; ++k) cells.push_back({1, k * spread, 3, 1, 10, 1});
+        auto tbl = pool(cells);
+        WinPhoneData d = fresh();
+        for (int k = 0; k < 40; ++k)
+            if (k != 29) d.ChangeWinPhoneDrawCount(k * spread, 1);
+        EXPECT_EQ(tally(*tbl, d, 200), (std::map<int, int>{{29 * spread, 200}})) << spread;
+        EXPECT_FALSE(tbl->UpdateTurntableRewardPoolRound(d));
+        d.DoPlay(*tbl->RandomTurntableReward(d));
+        EXPECT_FALSE(tbl->RandomTurntableReward(d));
+        EXPECT_TRUE(tbl->UpdateTurntableRewardPoolRound(d));
+    }
+}
+
 TEST_F(Rules, ARoundEndsOnceEveryDrawableCellHasHadItsDraws) {
     misc(10, 10, "");
     auto tbl = pool({
