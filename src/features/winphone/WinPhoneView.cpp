@@ -188,8 +188,6 @@ void WinPhoneView::Update(float dt) {
 
 void WinPhoneView::hideMe() {
     if (UIManager* ui = UIManager::Instance()) ui->CloseUI();
-    // The stage countdown, paused while the screen covered the board, is resumed by the board's
-    // own view when it shows again.
 }
 
 void WinPhoneView::showChangeTips() {
