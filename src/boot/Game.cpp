@@ -20,6 +20,7 @@
 #include "ui/AtlasManager.h"
 #include "ui/AudioManager.h"
 #include "ui/HeadIcon.h"
+#include "ui/MainScene.h"
 
 int RunGame(const eng::AppOptions& options) {
     eng::App& app = eng::App::Get();
@@ -73,7 +74,7 @@ int RunGame(const eng::AppOptions& options) {
     managers->AddComponent<AtlasManager>();
     managers->AddComponent<HeadIcon>();
     managers->AddComponent<AudioManager>()->PlayMain();
-    PuzzleControl::RegisterMainScene();
+    MainScene::Register();
     eng::Scenes::Load(PuzzleControl::kMainScene);
     int code = eng::Engine::Run(options);
     eng::Log::Info("pintu: " + std::to_string(app.frameCount()) + " frames, exiting");

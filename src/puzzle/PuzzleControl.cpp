@@ -18,7 +18,7 @@
 #include "tables/LocalizationManager.h"
 #include "tables/StageTbl.h"
 #include "tables/TableManager.h"
-#include "ui/TipsView.h"
+#include "ui/ViewCatalog.h"
 
 namespace {
 // Grids beyond this are a broken table, not a stage anyone can play.
@@ -78,24 +78,8 @@ eng::TexturePtr fallbackPicture(const std::string& name) {
 }
 }  // namespace
 
-void PuzzleControl::RegisterLayoutComponents() {
-    eng::Layouts::RegisterComponent(
-        "PuzzleControl", [](eng::Node* n, const nlohmann::json&) { n->AddComponent<PuzzleControl>(); });
-    eng::Layouts::RegisterComponent(
-        "PuzzleCell", [](eng::Node* n, const nlohmann::json&) { n->AddComponent<PuzzleCell>(); });
-    eng::Layouts::RegisterComponent("TipsView",
-                                    [](eng::Node* n, const nlohmann::json&) { n->AddComponent<TipsView>(); });
-}
-
-void PuzzleControl::RegisterMainScene() {
-    eng::Scenes::Register(kMainScene, [](eng::Node* sceneRoot) {
-        if (PuzzleControl* board = Create(sceneRoot)) board->playCurrentLevel();
-        eng::Layouts::Instantiate(kTipsLayout, sceneRoot);
-    });
-}
-
 PuzzleControl* PuzzleControl::Create(eng::Node* parent) {
-    RegisterLayoutComponents();
+    RegisterViewComponents();
     eng::Node* n = eng::Layouts::Instantiate(kLayout, parent);
     return n ? n->GetComponent<PuzzleControl>() : nullptr;
 }

@@ -40,11 +40,6 @@ class PuzzleControl : public eng::SingletonBehaviour<PuzzleControl>,
     static constexpr const char* kMainScene = "main";
     static constexpr const char* kTipsLayout = "tips";
 
-    // Registers the board's components with the layouts (once per run).
-    static void RegisterLayoutComponents();
-    // The main scene until the stage flow and the home page arrive: the board dealt for the
-    // player's level, the tip layer above it.
-    static void RegisterMainScene();
     // Builds the board panel from its layout as the last child of parent.
     static PuzzleControl* Create(eng::Node* parent);
 

@@ -15,7 +15,30 @@ void index(std::vector<UIBase*>& views, std::map<std::string, UIBase*>& into, co
             eng::Log::Error(std::string("UIManager: two ") + kind + " named " + name);
     }
 }
+
+void collect(eng::Node* manager, const char* container, std::vector<UIBase*>& into) {
+    into.clear();
+    eng::Node* box = manager->Find(container);
+    if (!box) {
+        eng::Log::Error(std::string("UIManager: no ") + container + " container");
+        return;
+    }
+    for (auto& child : box->children()) {
+        auto* view = child->GetComponent<UIBase>();
+        if (!view) {
+            eng::Log::Error(std::string("UIManager: ") + child->name + " in " + container + " is not a view");
+            continue;
+        }
+        child->SetActive(false);
+        into.push_back(view);
+    }
+}
 }  // namespace
+
+void UIManager::CollectViews() {
+    collect(node(), kAllUI, AllUI);
+    collect(node(), kTopUI, TopUI);
+}
 
 void UIManager::Setup() {
     _uiDictionary.clear();

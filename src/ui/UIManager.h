@@ -17,6 +17,12 @@ class UIManager : public eng::SingletonBehaviour<UIManager> {
     std::vector<UIBase*> AllUI;     // feature views
     std::vector<UIBase*> TopUI;     // top dialogs
 
+    static constexpr const char* kAllUI = "AllUI";
+    static constexpr const char* kTopUI = "TopUI";
+
+    // Fills AllUI and TopUI from the children of the containers of those names below the manager,
+    // in order, and hides them: a child whose root carries no view is logged and left out.
+    void CollectViews();
     // Indexes the views (after AllUI and TopUI are filled) and gives every button below the
     // manager the click sound.
     void Setup();

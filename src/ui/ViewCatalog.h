@@ -1,0 +1,16 @@
+#pragma once
+// Every component a layout can name, registered with the layouts in one place.
+//
+// How a view joins the game:
+//  1. its layout is assets/layouts/<viewName>.json, the root node named after the view name and
+//     carrying the view's component by type name ("components":["SignView"]);
+//  2. one line below registers that component:
+//       eng::Layouts::RegisterComponent("SignView", make<SignView>);
+//  3. one line in assets/layouts/main.json adds the view to the main scene: {"layout":"ui_sign"}
+//     in "AllUI" for a feature view (opened with UIManager::ShowUI, kept in the back history) or in
+//     "TopUI" for a top dialog (UIManager::ShowTopUi, above everything, never remembered).
+// UIManager collects the children of both containers in order, hides them and sets them up before
+// the home page starts; a view is then opened by name and never included by another view.
+
+// Registers every layout component of the game (calling it again replaces the same factories).
+void RegisterViewComponents();
