@@ -9,6 +9,7 @@
 #include "engine/App.h"
 #include "engine/Crypto.h"
 #include "engine/DateTime.h"
+#include "engine/Display.h"
 #include "engine/Log.h"
 #include "engine/Settings.h"
 #include "host/DesktopHostOverlay.h"
@@ -48,9 +49,13 @@ DesktopHost::Config DesktopHost::LoadConfig(const std::string& path) {
 }
 
 DesktopHost::DesktopHost(Config config, std::string eventsPath)
-    : _config(std::move(config)), _eventsPath(std::move(eventsPath)) {}
+    : _config(std::move(config)), _eventsPath(std::move(eventsPath)) {
+    // The window's Escape is this desktop's back key.
+    eng::Display::SetBackKeyHandler([this] { BackKey(); });
+}
 
 DesktopHost::~DesktopHost() {
+    eng::Display::SetBackKeyHandler(nullptr);
     // The overlay's buttons point at us.
     if (_overlayNode) {
         _overlayNode->SetActive(false);

@@ -9,18 +9,20 @@
 
 void MainScene::Register() {
     RegisterViewComponents();
-    eng::Scenes::Register(kName, [](eng::Node* sceneRoot) {
-        UIManager* ui = UIManager::Instance();
-        if (!ui) {
-            eng::Log::Error("main scene: the layout has no UIManager");
-        } else {
-            ui->CollectViews();
-            if (MainPage* page = MainPage::Instance()) ui->MainView = page->node();
-            ui->Setup();
-        }
-        if (MainPage* page = MainPage::Instance())
-            page->initScene();
-        else
-            eng::Log::Error("main scene: the layout has no MainPage under " + sceneRoot->name);
-    });
+    eng::Scenes::Register(kName, Setup);
+}
+
+void MainScene::Setup(eng::Node* sceneRoot) {
+    UIManager* ui = UIManager::Instance();
+    if (!ui) {
+        eng::Log::Error("main scene: the layout has no UIManager");
+    } else {
+        ui->CollectViews();
+        if (MainPage* page = MainPage::Instance()) ui->MainView = page->node();
+        ui->Setup();
+    }
+    if (MainPage* page = MainPage::Instance())
+        page->initScene();
+    else
+        eng::Log::Error("main scene: the layout has no MainPage under " + sceneRoot->name);
 }
