@@ -4,6 +4,7 @@
 #include <csignal>
 #include <iostream>
 
+#include "lib/CommandLine.h"
 #include "lib/GameServer.h"
 #include "lib/SqliteStorage.h"
 
@@ -12,12 +13,12 @@ int main(int argc, char** argv) {
     // free top of each heap back to the system again and again, and every such madvise stops all
     // the process's threads for a TLB flush. Keep up to 64 MiB instead.
     mallopt(M_TRIM_THRESHOLD, 64 << 20);
-    std::string error;
-    auto options = srv::ParseOptions(argc, argv, &error);
-    if (!options) {
-        std::cerr << error << std::endl;
-        return 2;
+    srv::CommandLine cl = srv::ParseCommandLine(argc, argv);
+    if (!cl.options) {
+        (cl.exitCode == 0 ? std::cout : std::cerr) << cl.text << std::flush;
+        return cl.exitCode;
     }
+    const srv::ServerOptions& options = *cl.options;
     // Signals are taken by sigwait below, not by a handler racing the worker threads.
     sigset_t stopSignals;
     sigemptyset(&stopSignals);
@@ -26,11 +27,11 @@ int main(int argc, char** argv) {
     pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
     std::signal(SIGPIPE, SIG_IGN);
     try {
-        srv::GameTables tables = srv::GameTables::Load(options->tables);
-        auto storage = std::make_unique<srv::SqliteStorage>(options->db);
-        srv::GameServer server(*options, std::move(tables), std::move(storage));
+        srv::GameTables tables = srv::GameTables::Load(options.tables);
+        auto storage = std::make_unique<srv::SqliteStorage>(options.db);
+        srv::GameServer server(options, std::move(tables), std::move(storage));
         if (server.Start() < 0) {
-            std::cerr << "pintu-server: cannot listen on " << options->host << ":" << options->port
+            std::cerr << "pintu-server: cannot listen on " << options.host << ":" << options.port
                       << std::endl;
             return 1;
         }

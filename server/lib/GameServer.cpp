@@ -1,7 +1,11 @@
 #include "lib/GameServer.h"
 
+#include <fcntl.h>
 #include <httplib.h>
+#include <netdb.h>
+#include <poll.h>
 #include <sys/socket.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <charconv>
@@ -45,13 +49,107 @@ bool ParseInt(const std::string& s, int& out) {
     return std::from_chars(s.data(), s.data() + s.size(), out).ec == std::errc();
 }
 
-// cpp-httplib listens with a backlog of 5: a burst of new connections overflows it and waits a
-// second for the SYN retries. Listening again on the bound socket widens the queue.
-class HttpServer : public httplib::Server {
+// A connection's socket for cpp-httplib's request parser: every read waits at most the read
+// time-out, every write at most the write time-out.
+class ConnectionStream : public httplib::Stream {
   public:
-    void WidenBacklog() { ::listen(svr_sock_, SOMAXCONN); }
+    ConnectionStream(int sock, int readMs, int writeMs) : _sock(sock), _readMs(readMs), _writeMs(writeMs) {}
+    bool is_readable() const override { return Wait(POLLIN, _readMs); }
+    bool is_writable() const override { return Wait(POLLOUT, _writeMs); }
+    ssize_t read(char* ptr, size_t size) override {
+        if (!is_readable()) return -1;
+        return ::recv(_sock, ptr, size, 0);
+    }
+    ssize_t write(const char* ptr, size_t size) override {
+        if (!is_writable()) return -1;
+        return ::send(_sock, ptr, size, MSG_NOSIGNAL);
+    }
+    void get_remote_ip_and_port(std::string& ip, int& port) const override { Address(false, ip, port); }
+    void get_local_ip_and_port(std::string& ip, int& port) const override { Address(true, ip, port); }
+    int socket() const override { return _sock; }
+
+  private:
+    bool Wait(short events, int ms) const {
+        pollfd p{_sock, events, 0};
+        int n;
+        while ((n = ::poll(&p, 1, ms)) < 0 && errno == EINTR) {
+        }
+        return n > 0;
+    }
+    void Address(bool local, std::string& ip, int& port) const {
+        sockaddr_storage a{};
+        socklen_t len = sizeof a;
+        int r = local ? ::getsockname(_sock, reinterpret_cast<sockaddr*>(&a), &len)
+                      : ::getpeername(_sock, reinterpret_cast<sockaddr*>(&a), &len);
+        char host[NI_MAXHOST] = "";
+        char serv[NI_MAXSERV] = "";
+        if (r == 0 && ::getnameinfo(reinterpret_cast<sockaddr*>(&a), len, host, sizeof host, serv,
+                                    sizeof serv, NI_NUMERICHOST | NI_NUMERICSERV) == 0) {
+            ip = host;
+            port = std::atoi(serv);
+        }
+    }
+    int _sock;
+    int _readMs;
+    int _writeMs;
 };
 
+// cpp-httplib's own connection loop gives a fresh connection only the keep-alive time to send its
+// first request (none at all with a keep-alive of 0), and its stop waits out every idle
+// connection. This one waits for a request under a time-out of its own, reads the next one only
+// while keep-alive allows, and wakes every waiting connection at once when the server stops.
+class HttpServer : public httplib::Server {
+  public:
+    HttpServer(int keepAliveSeconds) : _keepAliveMs(keepAliveSeconds * 1000) {}
+    ~HttpServer() override {
+        if (_wake[0] >= 0) ::close(_wake[0]);
+        if (_wake[1] >= 0) ::close(_wake[1]);
+    }
+    // cpp-httplib listens with a backlog of 5: a burst of new connections overflows it and waits
+    // a second for the SYN retries. Listening again on the bound socket widens the queue.
+    void WidenBacklog() { ::listen(svr_sock_, SOMAXCONN); }
+    bool OpenWake() { return ::pipe2(_wake, O_CLOEXEC | O_NONBLOCK) == 0; }
+    // Stops the accept loop and wakes every connection waiting for its next request.
+    void StopAll() {
+        _stopping = true;
+        if (_wake[1] >= 0) (void)!::write(_wake[1], "x", 1);
+        stop();
+    }
+
+  private:
+    static constexpr int kRequestMs = 10000;  // a request's first byte after the connection opens
+    static constexpr int kIoMs = 5000;        // any one read or write within a request
+
+    // True when the next request's first bytes have arrived within ms; false on time-out, a
+    // closed peer or a stop.
+    bool AwaitRequest(int sock, int ms) const {
+        pollfd p[2] = {{sock, POLLIN, 0}, {_wake[0], POLLIN, 0}};
+        int n;
+        while ((n = ::poll(p, _wake[0] >= 0 ? 2 : 1, ms)) < 0 && errno == EINTR) {
+        }
+        return n > 0 && !_stopping && (p[0].revents & POLLIN);
+    }
+    bool process_and_close_socket(int sock) override {
+        ConnectionStream stream(sock, kIoMs, kIoMs);
+        bool ok = false;
+        int wait = kRequestMs;
+        while (AwaitRequest(sock, wait)) {
+            // A keep-alive of 0 closes the connection after its answer.
+            bool closeAfter = _keepAliveMs == 0 || _stopping;
+            bool closed = false;
+            ok = process_request(stream, closeAfter, closed, nullptr);
+            if (!ok || closed || closeAfter) break;
+            wait = _keepAliveMs;
+        }
+        ::shutdown(sock, SHUT_RDWR);
+        ::close(sock);
+        return ok;
+    }
+
+    int _keepAliveMs;
+    int _wake[2] = {-1, -1};
+    std::atomic<bool> _stopping{false};
+};
 }  // namespace
 
 // A message's outcome before it is put in the envelope.
@@ -66,77 +164,6 @@ struct GameServer::Reply {
     static Reply Error(int code, std::string text) { return {false, {}, {code, std::move(text), 0}}; }
 };
 
-std::optional<ServerOptions> ParseOptions(int argc, const char* const* argv, std::string* error) {
-    static const std::string kUsage =
-        "usage: pintu-server --port P --db FILE --tables DIR [--host ADDR] [--version N] [--update-type T]\n"
-        "                    [--update-url U] [--audit 0|1] [--geo-country NAME] [--threads N]\n"
-        "                    [--keep-alive SECONDS]\n"
-        "The built-in payload key is read from PINTU_SERVER_KEY when it is set.";
-    ServerOptions o;
-    bool havePort = false;
-    for (int i = 1; i < argc; ++i) {
-        std::string flag = argv[i];
-        if (flag == "--help" || flag == "-h") {
-            *error = kUsage;
-            return std::nullopt;
-        }
-        if (i + 1 >= argc) {
-            *error = "missing value for " + flag + "\n" + kUsage;
-            return std::nullopt;
-        }
-        std::string v = argv[++i];
-        auto number = [&](int& out, int lo, int hi) {
-            int n = 0;
-            bool ok = ParseInt(v, n) && n >= lo && n <= hi;
-            if (ok) out = n;
-            return ok;
-        };
-        bool ok = true;
-        if (flag == "--port")
-            ok = havePort = number(o.port, 0, 65535);
-        else if (flag == "--db")
-            o.db = v;
-        else if (flag == "--tables")
-            o.tables = v;
-        else if (flag == "--host")
-            o.host = v;
-        else if (flag == "--version")
-            ok = number(o.version, 0, 999999999);
-        else if (flag == "--update-type")
-            ok = number(o.updateType, 0, 999999999);
-        else if (flag == "--update-url")
-            o.updateUrl = v;
-        else if (flag == "--audit")
-            ok = number(o.audit, 0, 1);
-        else if (flag == "--geo-country")
-            o.geoCountry = v;
-        else if (flag == "--threads")
-            ok = number(o.threads, 1, 1024);
-        else if (flag == "--keep-alive")
-            ok = number(o.keepAliveSeconds, 0, 3600);
-        else {
-            *error = "unknown option " + flag + "\n" + kUsage;
-            return std::nullopt;
-        }
-        if (!ok) {
-            *error = "bad value for " + flag + ": " + v + "\n" + kUsage;
-            return std::nullopt;
-        }
-    }
-    if (!havePort || o.db.empty() || o.tables.empty()) {
-        *error = "--port, --db and --tables are required\n" + kUsage;
-        return std::nullopt;
-    }
-    if (const char* key = std::getenv("PINTU_SERVER_KEY"); key && *key) o.key = key;
-    if (o.key.size() != 16 && o.key.size() != 24 && o.key.size() != 32) {
-        // The cipher refuses such a key, which would fail every message once the server runs.
-        *error = "PINTU_SERVER_KEY must be 16, 24 or 32 bytes long, not " + std::to_string(o.key.size()) +
-                 "\n" + kUsage;
-        return std::nullopt;
-    }
-    return o;
-}
-
 GameServer::GameServer(ServerOptions options, GameTables tables, std::unique_ptr<Storage> storage,
                        LogSink log)
     : _options(std::move(options)),
@@ -144,7 +171,8 @@ GameServer::GameServer(ServerOptions options, GameTables tables, std::unique_ptr
       _storage(std::move(storage)),
       _log(std::move(log)),
       _builtInKey(_options.key),
-      _http(std::make_unique<HttpServer>()) {
+      _http(std::make_unique<HttpServer>(_options.keepAliveSeconds)) {
+    if (!static_cast<HttpServer&>(*_http).OpenWake()) throw std::runtime_error("cannot make a pipe");
     Routes();
 }
 
@@ -294,8 +322,6 @@ void GameServer::Routes() {
     httplib::Server& h = *_http;
     h.new_task_queue = [n = _options.threads] { return new httplib::ThreadPool(static_cast<size_t>(n)); };
     h.set_payload_max_length(kMaxBody);
-    h.set_keep_alive_max_count(1000);
-    h.set_keep_alive_timeout(_options.keepAliveSeconds);
     h.set_tcp_nodelay(true);
 
     auto message = [this](const httplib::Request& req, httplib::Response& res) {
@@ -384,7 +410,7 @@ bool GameServer::Run() {
 }
 
 void GameServer::Stop() {
-    _http->stop();
+    static_cast<HttpServer&>(*_http).StopAll();
     if (_thread.joinable()) _thread.join();
 }
 

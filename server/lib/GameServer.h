@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "lib/GameTables.h"
+#include "lib/ServerOptions.h"
 #include "lib/Sessions.h"
 #include "lib/Storage.h"
 #include "net/Cryption.h"
@@ -20,26 +21,6 @@ struct Response;
 }  // namespace httplib
 
 namespace srv {
-
-struct ServerOptions {
-    std::string host = "127.0.0.1";
-    int port = 8787;
-    std::string db;
-    std::string tables;
-    int version = 1;
-    int updateType = 1;
-    std::string updateUrl;  // empty: this server's own /tables.json
-    int audit = 0;
-    std::string geoCountry = "China";
-    int threads = 64;          // each keep-alive connection holds a worker while it is open
-    int keepAliveSeconds = 5;  // an idle connection is closed after this long (0: at once)
-    // The built-in payload key of "connect" and "checkaudit"; from PINTU_SERVER_KEY, else the
-    // key the game ships with. Never taken from the command line, where every user can read it.
-    std::string key = "d5c39fa26e7b4c18";
-};
-
-// Reads the command line. nullopt and *error (the usage) for anything it does not understand.
-std::optional<ServerOptions> ParseOptions(int argc, const char* const* argv, std::string* error);
 
 // One message after the HTTP layer: what arrived and what goes back (before encryption).
 struct Exchange {

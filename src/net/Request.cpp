@@ -19,6 +19,23 @@ void RunHandler(const F& handler, const std::string& url, A&&... args) {
     }
 }
 
+// Decrypts and reads an answer envelope; false with the reason when either step fails.
+bool Open(ICryption& cryption, const std::string& body, Request::Response& envelope, std::string& why) {
+    std::string plain;
+    try {
+        plain = cryption.ConductDecrypt(body);
+    } catch (const CryptionError& e) {
+        why = std::string("answer does not decrypt: ") + e.what();
+        return false;
+    }
+    std::string error;
+    if (!eng::FromJson(plain, envelope, &error)) {
+        why = "answer is not an envelope: " + error;
+        return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 Request::Request(eng::HttpRequest prepared, std::shared_ptr<ICryption> cryption)
@@ -86,19 +103,20 @@ void Request::HandleAnswer() {
         transportFailure(transfer->errorText());
         return;
     }
-    std::string plain;
-    try {
-        plain = _cryption->ConductDecrypt(transfer->body());
-    } catch (const CryptionError& e) {
-        transportFailure(std::string("answer does not decrypt: ") + e.what());
-        return;
-    }
+    _answered = true;
     Response envelope;
-    std::string error;
-    if (!eng::FromJson(plain, envelope, &error)) {
-        transportFailure("answer is not an envelope: " + error);
-        return;
+    std::string why;
+    if (!Open(*_cryption, transfer->body(), envelope, why)) {
+        Response refusal;
+        std::string ignored;
+        if (!_refusalCryption || !Open(*_refusalCryption, transfer->body(), refusal, ignored) ||
+            refusal.status == "success") {
+            transportFailure(why);
+            return;
+        }
+        envelope = std::move(refusal);
     }
+    std::string error;
     if (envelope.status == "success") {
         RunHandler(onSuccess, _prepared.url, envelope.msg);
         return;

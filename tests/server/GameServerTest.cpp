@@ -1,11 +1,15 @@
 // The game server over real HTTP on loopback with a real SQLite file: every message's full
 // exchange, the withdrawal rules, and every way a request can be refused.
+#include <sys/wait.h>
+
 #include <cstdlib>
 #include <fstream>
+#include <future>
 #include <map>
 #include <thread>
 
 #include "ServerFixture.h"
+#include "lib/CommandLine.h"
 
 namespace servertest {
 namespace {
@@ -125,7 +129,9 @@ TEST_F(Server, ConcurrentReplaysOfOneClaimPayOnce) {
         threads.emplace_back([&] {
             WireClient copy(server->port());  // a connection per thread, replaying one session
             copy.Adopt(c.token, c.signKey);
-            if (copy.Withdraw("1").msg.value("success", false)) ++paid;
+            auto a = copy.Withdraw("1");
+            EXPECT_EQ(a.status, "success") << a.rawMsg;
+            if (a.msg.value("success", false)) ++paid;
         });
     for (auto& t : threads) t.join();
     EXPECT_EQ(paid, 1);
@@ -151,13 +157,16 @@ TEST_F(Server, RefusalsAnswerANetErrorUnderTheRightKey) {
         std::string id;
         std::string body;  // sent as is
         int code;
+        int alsoRight = 0;  // another code that is as right
     };
     Cryption session(player.signKey);
     const Case cases[] = {
         {"missing token", false, "syncadcount", "", srv::kMissingToken},
         {"unknown message", true, "teleport", session.ConductEncryption("{}"), srv::kUnknownMessage},
         {"not base64", true, "addadcount", "%%%not base64%%%", srv::kUndecryptable},
-        {"wrong key", true, "addadcount", other.ConductEncryption(R"({"adType":1})"), srv::kUndecryptable},
+        // A wrong key yields valid padding about once in 256, and then garbage that is no record.
+        {"wrong key", true, "addadcount", other.ConductEncryption(R"({"adType":1})"), srv::kUndecryptable,
+         srv::kBadRecord},
         {"partial block", true, "addadcount", "QUJD", srv::kUndecryptable},
         {"not JSON", true, "addadcount", session.ConductEncryption("adType=1"), srv::kBadRecord},
         {"not an object", true, "withdraw", session.ConductEncryption("[1]"), srv::kBadRecord},
@@ -180,7 +189,9 @@ TEST_F(Server, RefusalsAnswerANetErrorUnderTheRightKey) {
         EXPECT_EQ(a.httpStatus, 200);
         ASSERT_TRUE(a.decrypted);  // answered under the key the client holds
         EXPECT_EQ(a.status, "error");
-        EXPECT_EQ(a.msg["errorCode"], k.code);
+        int code = a.msg.value("errorCode", 0);
+        if (k.alsoRight && code == k.alsoRight) code = k.code;
+        EXPECT_EQ(code, k.code) << a.rawMsg;
         EXPECT_TRUE(a.msg["errorMsg"].is_string());
         EXPECT_EQ(a.msg["action"], 0);
     }
@@ -227,15 +238,15 @@ TEST_F(Server, ServesTheStartUpDocuments) {
     httplib::Client http("127.0.0.1", s->port());
 
     auto v = http.Get("/version.json");
-    ASSERT_TRUE(v);
+    ASSERT_TRUE(v) << httplib::to_string(v.error());
     EXPECT_EQ(v->body, R"({"Version":7,"UpdateType":2,"UpdateURL":"http://example.invalid/page","Audit":1})");
 
     auto geo = http.Get("/json/");
-    ASSERT_TRUE(geo);
+    ASSERT_TRUE(geo) << httplib::to_string(geo.error());
     EXPECT_EQ(geo->body, R"({"status":"success","country":"Narnia","query":"127.0.0.1"})");
 
     auto t = http.Get("/tables.json");
-    ASSERT_TRUE(t);
+    ASSERT_TRUE(t) << httplib::to_string(t.error());
     auto list = json::parse(t->body)["TableList"];
     std::map<std::string, std::string> byName;
     for (const auto& item : list) byName[item["TableName"]] = item["TableValue"];
@@ -247,21 +258,58 @@ TEST_F(Server, ServesTheStartUpDocuments) {
 
     // Without --update-url the table list is this server's own.
     httplib::Client mine("127.0.0.1", server->port());
-    auto own = json::parse(mine.Get("/version.json")->body);
+    auto ownAnswer = mine.Get("/version.json");
+    ASSERT_TRUE(ownAnswer) << httplib::to_string(ownAnswer.error());
+    auto own = json::parse(ownAnswer->body);
     EXPECT_EQ(own["UpdateURL"], "http://127.0.0.1:" + std::to_string(server->port()) + "/tables.json");
-    EXPECT_EQ(mine.Get("/nothing")->status, 404);
+    auto nothing = mine.Get("/nothing");
+    ASSERT_TRUE(nothing) << httplib::to_string(nothing.error());
+    EXPECT_EQ(nothing->status, 404);
 
     // Behind a path prefix the id is the last segment, or the "url" header of the bare form.
     Cryption builtIn(kKey);
     auto prefixed =
         mine.Post("/api/v1/checkaudit", builtIn.ConductEncryption(R"({"content":"x"})"), "text/plain");
-    ASSERT_TRUE(prefixed);
+    ASSERT_TRUE(prefixed) << httplib::to_string(prefixed.error());
     EXPECT_EQ(json::parse(builtIn.ConductDecrypt(prefixed->body))["status"], "success");
     auto bare = mine.Post("/api/v1/", httplib::Headers{{"url", "syncadcount"}}, "", "text/plain");
-    ASSERT_TRUE(bare);
+    ASSERT_TRUE(bare) << httplib::to_string(bare.error());
     EXPECT_EQ(
         json::parse(json::parse(builtIn.ConductDecrypt(bare->body))["msg"].get<std::string>())["errorCode"],
         srv::kMissingToken);
+}
+
+// How long a connection lives: a keep-alive of 0 closes it after its answer, an idle one is
+// closed when the server stops, however long keep-alive would have kept it.
+TEST(ServerConnections, KeepAliveAndStop) {
+    const std::string get = "GET /version.json HTTP/1.1\r\nHost: x\r\n\r\n";
+    TempDir dir;
+    {
+        srv::ServerOptions o;
+        o.keepAliveSeconds = 0;
+        auto s = StartServer(dir.file("a.sqlite3"), o);
+        ASSERT_TRUE(s);
+        RawConnection c(s->port());
+        ASSERT_TRUE(c.connected());
+        ASSERT_TRUE(c.Send(get));
+        std::string answer = c.ReadAnswer();
+        EXPECT_EQ(answer.rfind("HTTP/1.1 200", 0), 0u) << answer;
+        EXPECT_NE(answer.find("Connection: close"), std::string::npos) << answer;
+        EXPECT_TRUE(c.ClosedByServer());
+    }
+    srv::ServerOptions o;
+    o.keepAliveSeconds = 3600;
+    auto s = StartServer(dir.file("b.sqlite3"), o);
+    ASSERT_TRUE(s);
+    RawConnection used(s->port()), fresh(s->port());
+    ASSERT_TRUE(used.Send(get));
+    ASSERT_EQ(used.ReadAnswer().rfind("HTTP/1.1 200", 0), 0u);
+    ASSERT_TRUE(fresh.connected());
+    auto stopped = std::async(std::launch::async, [&] { s->Stop(); });
+    // Bounded so that a Stop that waits out keep-alive fails here instead of hanging the run.
+    ASSERT_EQ(stopped.wait_for(std::chrono::seconds(30)), std::future_status::ready);
+    EXPECT_TRUE(used.ClosedByServer());
+    EXPECT_TRUE(fresh.ClosedByServer());
 }
 
 TEST_F(Server, FiguresSurviveARestart) {
@@ -275,58 +323,85 @@ TEST_F(Server, FiguresSurviveARestart) {
     EXPECT_EQ(a.msg["guest"], false);
 }
 
-TEST(ServerOptions, CommandLine) {
-    std::string error;
-    const char* good[] = {"pintu-server",
-                          "--port",
-                          "0",
-                          "--db",
-                          "d.sqlite3",
-                          "--tables",
-                          "t",
-                          "--version",
-                          "3",
-                          "--audit",
-                          "1",
-                          "--geo-country",
-                          "Chile",
-                          "--update-type",
-                          "2"};
-    auto o = srv::ParseOptions(std::size(good), good, &error);
-    ASSERT_TRUE(o) << error;
-    EXPECT_EQ(o->port, 0);
-    EXPECT_EQ(o->version, 3);
-    EXPECT_EQ(o->audit, 1);
-    EXPECT_EQ(o->updateType, 2);
-    EXPECT_EQ(o->geoCountry, "Chile");
-    EXPECT_EQ(o->host, "127.0.0.1");
-
-    const std::vector<std::vector<const char*>> bad = {
-        {"s", "--db", "d", "--tables", "t"},                     // no port
-        {"s", "--port", "70000", "--db", "d", "--tables", "t"},  // port out of range
-        {"s", "--port", "1", "--db", "d", "--tables", "t", "--audit", "2"},
-        {"s", "--port", "x1", "--db", "d", "--tables", "t"},
-        {"s", "--port", "1", "--db", "d", "--tables", "t", "--key", "k"},  // keys never on the command line
-        {"s", "--port", "1", "--db", "d", "--tables"},
-    };
-    for (const auto& args : bad) {
-        error.clear();
-        EXPECT_FALSE(srv::ParseOptions(static_cast<int>(args.size()), args.data(), &error)) << args[1];
-        EXPECT_NE(error.find("usage"), std::string::npos);
-    }
+TEST(ServerCommandLine, ReadsTheOptionsAndTheKeyFromTheEnvironment) {
+    const std::string tables = AssetTables();
+    const char* good[] = {"pintu-server", "--port",        "0", "--db",         "d.sqlite3", "--tables",
+                          tables.c_str(), "--doc-version", "3", "--audit",      "1",         "--geo-country",
+                          "Chile",        "--update-type", "2", "--keep-alive", "0"};
+    auto cl = srv::ParseCommandLine(std::size(good), good);
+    ASSERT_TRUE(cl.options) << cl.text;
+    const srv::ServerOptions& o = *cl.options;
+    EXPECT_EQ(o.port, 0);
+    EXPECT_EQ(o.version, 3);
+    EXPECT_EQ(o.audit, 1);
+    EXPECT_EQ(o.updateType, 2);
+    EXPECT_EQ(o.keepAliveSeconds, 0);
+    EXPECT_EQ(o.geoCountry, "Chile");
+    EXPECT_EQ(o.host, "127.0.0.1");
+    EXPECT_EQ(o.key, kKey);
 
     // A key the cipher refuses would fail every message; the server does not start with it.
-    const char* args[] = {"s", "--port", "1", "--db", "d", "--tables", "t"};
+    const char* args[] = {"s", "--port", "1", "--db", "d", "--tables", tables.c_str()};
     ::setenv("PINTU_SERVER_KEY", "too-short-key", 1);
-    error.clear();
-    EXPECT_FALSE(srv::ParseOptions(std::size(args), args, &error));
-    EXPECT_NE(error.find("PINTU_SERVER_KEY"), std::string::npos);
-    EXPECT_EQ(error.find("too-short-key"), std::string::npos);
+    auto refused = srv::ParseCommandLine(std::size(args), args);
+    EXPECT_FALSE(refused.options);
+    EXPECT_EQ(refused.exitCode, 2);
+    EXPECT_NE(refused.text.find("PINTU_SERVER_KEY"), std::string::npos);
+    EXPECT_EQ(refused.text.find("too-short-key"), std::string::npos);
     ::setenv("PINTU_SERVER_KEY", "0123456789abcdef0123456789abcdef", 1);
-    auto withKey = srv::ParseOptions(std::size(args), args, &error);
+    auto withKey = srv::ParseCommandLine(std::size(args), args);
     ::unsetenv("PINTU_SERVER_KEY");
-    ASSERT_TRUE(withKey);
-    EXPECT_EQ(withKey->key, "0123456789abcdef0123456789abcdef");
+    ASSERT_TRUE(withKey.options);
+    EXPECT_EQ(withKey.options->key, "0123456789abcdef0123456789abcdef");
+}
+
+// The built binary: help and version exit 0 on standard output; every refusal is one line on
+// standard error naming the problem, with exit code 2, and nothing starts.
+TEST(ServerCommandLine, TheBinaryAnswersHelpVersionAndRefusals) {
+    TempDir dir;
+    const std::string binary = std::string(PINTU_BINARY_DIR) + "/server/pintu-server";
+    const std::string needed = " --db " + dir.file("x.sqlite3") + " --tables " + AssetTables();
+    struct Case {
+        std::string args;
+        int code;
+        std::vector<std::string> mentions;  // in the output of the code's stream
+    };
+    const Case cases[] = {
+        {"--help",
+         0,
+         {"--port", "--db", "--tables", "--host", "--doc-version", "--update-type", "--update-url", "--audit",
+          "--geo-country", "--threads", "--keep-alive", "--version", "--help", "PINTU_SERVER_KEY"}},
+        {"--version", 0, {std::string("pintu-server ") + srv::kServerVersion}},
+        {"--port 1 --bogus 1" + needed, 2, {"--bogus"}},
+        {"--port 1" + needed + " stray", 2, {"stray"}},
+        {needed + " --port", 2, {"--port"}},
+        {"--port 70000" + needed, 2, {"--port", "70000"}},
+        {"--port -1" + needed, 2, {"--port"}},
+        {"--port 1" + needed + " --threads abc", 2, {"--threads", "abc"}},
+        {"--port 1" + needed + " --keep-alive 1.5", 2, {"--keep-alive"}},
+        {"--port 1" + needed + " --audit 2", 2, {"--audit"}},
+        {"--port 1 --tables " + AssetTables(), 2, {"--db"}},
+        {"--port 1 --db d --tables " + dir.file("missing"), 2, {"--tables", "missing"}},
+        {"--port 1" + needed + " --key 0123456789abcdef", 2, {"--key"}},  // keys never on the command line
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.args);
+        std::string out = dir.file("out"), err = dir.file("err");
+        int status = std::system((binary + " " + k.args + " >" + out + " 2>" + err + " </dev/null").c_str());
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), k.code);
+        auto slurp = [](const std::string& path) {
+            std::ifstream in(path);
+            return std::string((std::istreambuf_iterator<char>(in)), {});
+        };
+        std::string text = slurp(k.code == 0 ? out : err), other = slurp(k.code == 0 ? err : out);
+        EXPECT_EQ(other, "");
+        for (const auto& m : k.mentions) EXPECT_NE(text.find(m), std::string::npos) << text;
+        if (k.code != 0) {
+            ASSERT_FALSE(text.empty());
+            EXPECT_EQ(text.find('\n'), text.size() - 1) << text;  // one line
+        }
+    }
 }
 
 TEST(ServerTables, OrderSkipsTiersTheGameCompletesItself) {

@@ -1,0 +1,26 @@
+#pragma once
+// Everything pintu-server is told at start: from its command line (CommandLine.h), the tests or
+// the benchmarks.
+#include <string>
+
+namespace srv {
+
+struct ServerOptions {
+    std::string host = "127.0.0.1";
+    int port = 8787;
+    std::string db;
+    std::string tables;
+    // GET /version.json
+    int version = 1;
+    int updateType = 1;
+    std::string updateUrl;  // empty: this server's own /tables.json
+    int audit = 0;
+    std::string geoCountry = "China";
+    int threads = 64;          // each keep-alive connection holds a worker while it is open
+    int keepAliveSeconds = 5;  // an idle connection is closed after this long (0: after its answer)
+    // The built-in payload key of "connect" and "checkaudit"; from PINTU_SERVER_KEY, else the
+    // key the game ships with. Never taken from the command line, where every user can read it.
+    std::string key = "d5c39fa26e7b4c18";
+};
+
+}  // namespace srv
