@@ -21,6 +21,13 @@
 #include "ui/HeadIcon.h"
 #include "ui/MainScene.h"
 
+const std::vector<std::string>& BuildSettingKeys() {
+    // openView is a developer's: the view of the main scene opened by name as the scene starts.
+    static const std::vector<std::string> keys = {"Url",    "Timeout",     "KEY",     "saveKey",
+                                                  "geoUrl", "photoFolder", "openView"};
+    return keys;
+}
+
 int RunGame(const eng::AppOptions& options) {
     eng::App& app = eng::App::Get();
     eng::Resources::SetRoot(options.assets);

@@ -12,10 +12,12 @@
 #include "engine/Log.h"
 #include "engine/Prefs.h"
 #include "engine/Settings.h"
+#include "features/withdraw/WeChatUtil.h"
 #include "net/NetWork.h"
 #include "net/SDKManager.h"
 #include "net/SyncAdCountResp.h"
 #include "tables/Config.h"
+#include "ui/TipsView.h"
 
 namespace {
 
@@ -169,7 +171,7 @@ void DataManager::AddEnergyWhileAway(::PlayerData& record) const {
 void DataManager::SavePlayerData() {
     if (!_playerData) return;
     if (_storeLocked || !_rijndaelManaged) {
-        eng::Log::Error("DataManager: the player record was not saved: the save store is not usable");
+        SaveFailed("the save store is not usable");
         return;
     }
     int64_t previousEnd = _playerData->EndTime;
@@ -185,13 +187,34 @@ void DataManager::SavePlayerData() {
             eng::Log::Error(
                 "DataManager: the player record held text that is not UTF-8; it was replaced by U+FFFD");
         auto encrypted = _rijndaelManaged->Encrypt(text, &error);
-        if (encrypted && eng::Prefs::SetString(PlayerKey, *encrypted)) return;
+        if (encrypted && eng::Prefs::SetString(PlayerKey, *encrypted)) {
+            if (_saveFailing) eng::Log::Info("DataManager: the player record is saved again");
+            _saveFailing = false;
+            return;
+        }
         if (error.empty()) error = "the preference store refused the write";
     } catch (const std::exception& e) {
         error = e.what();
     }
     _playerData->EndTime = previousEnd;
-    eng::Log::Error("DataManager: the player record was not saved: " + error);
+    SaveFailed(error);
+}
+
+void DataManager::SaveFailed(const std::string& reason) {
+    // Every change saves: a store that refuses would otherwise fill the log and the screen.
+    if (_saveFailing) return;
+    _saveFailing = true;
+    eng::Log::Error("DataManager: the player record was not saved: " + reason +
+                    " (further failures are not logged until a save succeeds)");
+    _saveTipPending = true;
+    ShowPendingSaveTip();
+}
+
+void DataManager::ShowPendingSaveTip() {
+    TipsView* tips = TipsView::Instance();
+    if (!tips) return;
+    _saveTipPending = false;
+    tips->ShowByKey(SaveFailedTipKey);
 }
 
 int DataManager::Version() const {
@@ -252,7 +275,7 @@ void DataManager::withDraw(int id) {
         return;
     }
     WithDrawData& entry = list[id - 1];
-    if (WithDrawUtil::canWithDraw(id)) DataManagerLinks::sendWithDraw(id);
+    if (WithDrawUtil::canWithDraw(id)) WeChatUtil::sendWithDraw(id);
     entry.isFinish = true;
     entry.moneyTime = eng::Clock::Now();
     checkWithDrawId();
@@ -311,6 +334,8 @@ void DataManager::UpdateCreateEnergy(float dt) {
 }
 
 void DataManager::Update(float dt) {
+    // A save that failed before the tips were up (at start) is told once they are.
+    if (_saveTipPending) ShowPendingSaveTip();
     if (_playerData) UpdateCreateEnergy(dt);
     adCDTimes -= dt;
 }

@@ -1,5 +1,3 @@
-#include <openssl/evp.h>
-
 #include "data/DataManager.h"
 #include "engine/Crypto.h"
 
@@ -13,14 +11,7 @@ constexpr std::string_view kBom = "\xEF\xBB\xBF";
 std::optional<std::string> DataManager::SaveCipher::Encrypt(std::string_view text, std::string* error) const {
     auto bytes = eng::AesEcbEncrypt(_key, text, error);
     if (!bytes) return std::nullopt;
-    // OpenSSL's block encoder (standard alphabet, "=" padding, no line breaks) writes the same
-    // text as eng::Base64Encode several times faster, and every change to the record pays for it.
-    std::string out(4 * ((bytes->size() + 2) / 3) + 1, '\0');
-    int n = EVP_EncodeBlock(reinterpret_cast<unsigned char*>(out.data()),
-                            reinterpret_cast<const unsigned char*>(bytes->data()),
-                            static_cast<int>(bytes->size()));
-    out.resize(static_cast<size_t>(n));
-    return out;
+    return eng::Base64Encode(*bytes);
 }
 
 std::optional<std::string> DataManager::SaveCipher::Decrypt(std::string_view stored,

@@ -77,7 +77,7 @@ class BootScript : public ::testing::Test {
         std::vector<char*> argv;
         for (auto& a : args) argv.push_back(a.data());
         std::string error;
-        auto options = eng::ParseCommandLine(static_cast<int>(argv.size()), argv.data(), &error);
+        auto options = eng::ParseCommandLine(static_cast<int>(argv.size()), argv.data(), &error, BuildSettingKeys());
         EXPECT_TRUE(options) << error;
         if (!options) return -1;
         fs::path cwd = fs::current_path();

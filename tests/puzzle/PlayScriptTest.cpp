@@ -61,7 +61,7 @@ TEST(PlayScript, SolvesLevelOneByDragsAndDealsLevelTwo) {
     std::vector<char*> argv;
     for (auto& a : args) argv.push_back(a.data());
     std::string error;
-    auto options = eng::ParseCommandLine(static_cast<int>(argv.size()), argv.data(), &error);
+    auto options = eng::ParseCommandLine(static_cast<int>(argv.size()), argv.data(), &error, BuildSettingKeys());
     ASSERT_TRUE(options) << error;
 
     // As the game's main does, with the script's files written into the temporary folder.
