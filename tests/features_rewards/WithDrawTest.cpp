@@ -22,7 +22,9 @@ class WithDraw : public RewardFixture {
     void earnCoin() {
         sdk->PlayVideoAd(AdType::Normal, nullptr);
         payVideo();
-        if (net) ASSERT_TRUE(settle());
+        if (net) {
+            ASSERT_TRUE(settle());
+        }
     }
     void answerLogin(const std::string& code) { sdk->HandleHostMessage("WLoginCallBack", code); }
 };
@@ -210,7 +212,9 @@ TEST_F(WithDraw, AFailedOrRefusedBindingLeavesThePlayerUnbound) {
         ASSERT_TRUE(settle());
         EXPECT_EQ(tip(), "微信绑定失败，请稍后重试");
         EXPECT_FALSE(player->BindWeChat);
-        if (!c.sent) EXPECT_TRUE(player->OpenId.empty() && player->UserId.empty());
+        if (!c.sent) {
+            EXPECT_TRUE(player->OpenId.empty() && player->UserId.empty());
+        }
     }
     // The ids of the refused binding stay: the next attempt goes to the server without a login.
     EXPECT_EQ(player->OpenId, "open-9");
