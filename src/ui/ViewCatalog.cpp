@@ -8,8 +8,16 @@
 #include "features/sign/SignView.h"
 #include "features/withdraw/WithDrawItem.h"
 #include "features/withdraw/WithDrawView.h"
+#include "features/book/BookCell.h"
+#include "features/book/BookView.h"
+#include "features/book/SaveBookView.h"
+#include "features/winphone/RewardView.h"
+#include "features/winphone/WinPhoneDayItem.h"
+#include "features/winphone/WinPhoneTurnTableItem.h"
+#include "features/winphone/WinPhoneView.h"
 #include "puzzle/PuzzleCell.h"
 #include "puzzle/PuzzleControl.h"
+#include "tables/UILocalize.h"
 #include "ui/MainPage.h"
 #include "ui/TipsView.h"
 #include "ui/UIManager.h"
@@ -29,6 +37,10 @@ void RegisterViewComponents() {
     // The board and its stage dialogs.
     eng::Layouts::RegisterComponent("PuzzleControl", make<PuzzleControl>);
     eng::Layouts::RegisterComponent("PuzzleCell", make<PuzzleCell>);
+    // Fixed captions: {"type":"UILocalize","key":"..."}.
+    eng::Layouts::RegisterComponent("UILocalize", [](eng::Node* n, const nlohmann::json& desc) {
+        n->AddComponent<UILocalize>(desc.value("key", std::string()));
+    });
     // Feature views and top dialogs.
     eng::Layouts::RegisterComponent("GetEnergyView", make<GetEnergyView>);
     eng::Layouts::RegisterComponent("DailyVideoView", make<DailyVideoView>);
@@ -37,4 +49,11 @@ void RegisterViewComponents() {
     eng::Layouts::RegisterComponent("SignItem", make<SignItem>);
     eng::Layouts::RegisterComponent("WithDrawView", make<WithDrawView>);
     eng::Layouts::RegisterComponent("WithDrawItem", make<WithDrawItem>);
+    eng::Layouts::RegisterComponent("WinPhoneView", make<WinPhoneView>);
+    eng::Layouts::RegisterComponent("WinPhoneDayItem", make<WinPhoneDayItem>);
+    eng::Layouts::RegisterComponent("WinPhoneTurnTableItem", make<WinPhoneTurnTableItem>);
+    eng::Layouts::RegisterComponent("RewardView", make<RewardView>);
+    eng::Layouts::RegisterComponent("BookView", make<BookView>);
+    eng::Layouts::RegisterComponent("BookCell", make<BookCell>);
+    eng::Layouts::RegisterComponent("SaveBookView", make<SaveBookView>);
 }

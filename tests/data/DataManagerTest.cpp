@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <utility>
 
 #include "DataFixture.h"
 #include "data/DataManager.h"
@@ -15,6 +16,7 @@
 #include "net/NetWork.h"
 #include "net/RawServer.h"
 #include "net/Request.h"
+#include "tables/LocalizationManager.h"
 #include "ui/TipsView.h"
 
 namespace {
@@ -200,6 +202,71 @@ TEST_F(SaveStore, FailedSaveIsLoggedAndLeavesRecordAndStoreAsTheyWere) {
     EXPECT_EQ(dm->PlayerData()->EndTime, endTime);
     eng::Prefs::Open(_dir);
     EXPECT_EQ(eng::Prefs::GetString(DataManager::PlayerKey), before);
+}
+
+// A store that refuses the record: one error and one tip for the player, however many changes
+// follow, and play goes on; once a save succeeds, a new failure is reported again. A failure at
+// start, before any tip view is up, is told as soon as there is one.
+TEST_F(SaveStore, UnsavableRecordIsLoggedAndToldOnceAndPlayGoesOn) {
+    const std::string refusing = "/dev/null/not-a-folder";
+    eng::Node* managers = eng::App::Get().Root()->CreateChild("Managers");
+    managers->AddComponent<LocalizationManager>()->RefreshDic("save_failed=cannot save\n");
+    eng::Text* tipText = nullptr;
+    auto addTips = [&] {
+        eng::Node* tipNode = eng::App::Get().Root()->CreateChild("TipsView");
+        tipNode->CreateChild("Bg")->AddComponent<eng::Image>();
+        tipText = tipNode->CreateChild("TipsText")->AddComponent<eng::Text>();
+        tipNode->AddComponent<TipsView>();
+    };
+    auto tipShown = [&] { return tipText ? std::exchange(tipText->text, "") : std::string(); };
+    auto failures = [](const eng::LogCapture& log) {
+        int n = 0;
+        for (const auto& e : log.errors())
+            n += e.find("the player record was not saved") != std::string::npos;
+        return n;
+    };
+
+    {
+        SCOPED_TRACE("unwritable from the start");
+        eng::Prefs::Open(refusing);
+        eng::LogCapture log;
+        DataManager* dm = Started();
+        for (int i = 0; i < 3; ++i) dm->LevelAdd();
+        EXPECT_EQ(failures(log), 1);
+        EXPECT_EQ(dm->PlayerData()->GameLevel, 4) << "the game goes on with the changes in memory";
+        addTips();
+        eng::App::Get().Step(1.0f / 60);
+        EXPECT_EQ(tipShown(), "cannot save");
+        dm->LevelAdd();
+        for (int i = 0; i < 3; ++i) eng::App::Get().Step(1.0f / 60);
+        EXPECT_EQ(tipShown(), "");
+        EXPECT_EQ(failures(log), 1);
+    }
+    eng::App::Reset();
+    eng::Prefs::Open(_dir);
+    managers = eng::App::Get().Root()->CreateChild("Managers");
+    managers->AddComponent<LocalizationManager>()->RefreshDic("save_failed=cannot save\n");
+    {
+        SCOPED_TRACE("refused mid-run, then saved, then refused again");
+        addTips();
+        DataManager* dm = Started();
+        eng::LogCapture log;
+        for (int round = 1; round <= 2; ++round) {
+            eng::Prefs::Open(refusing);
+            dm->LevelAdd();
+            dm->UseEnergy(1);
+            eng::App::Get().Step(1.0f / 60);
+            EXPECT_EQ(failures(log), round);
+            EXPECT_EQ(tipShown(), "cannot save");
+            dm->LevelAdd();
+            EXPECT_EQ(tipShown(), "");
+            eng::Prefs::Open(_dir);
+            dm->LevelAdd();
+            EXPECT_EQ(Stored().GameLevel, dm->PlayerData()->GameLevel);
+            EXPECT_TRUE(log.contains("saved again"));
+        }
+        EXPECT_EQ(tipShown(), "");
+    }
 }
 
 TEST_F(SaveStore, TextThatIsNotUtf8IsRepairedSoTheRecordStillLoads) {
