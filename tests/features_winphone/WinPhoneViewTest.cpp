@@ -238,8 +238,11 @@ TEST_F(WinPhoneScreen, TheMarqueeClimbsThroughItsLinesAndStartsOver) {
     EXPECT_FLOAT_EQ(v->currentDis(), 0);
     EXPECT_FLOAT_EQ(WinPhoneMotion::MarqueeStep(518, 0.5f, 1, 17), 0);
     EXPECT_FLOAT_EQ(WinPhoneMotion::MarqueeStep(10, 0.5f, 4, 17), 12);
-    // Each line is one step of the climb high, so lines pass the window whole.
+    // Each line is one step of the climb high, so lines pass the window whole (fonts need the
+    // display, which closes them again).
+    eng::Display::Open(true);
     EXPECT_NEAR(v->Marquee->PreferredSize().y, 518.5f, 17 * 2.0f);
+    eng::Display::Close();
 }
 
 TEST_F(WinPhoneScreen, TheRewardDialogUnlocksAfterTheDelay) {
