@@ -1,6 +1,13 @@
 #include "ui/ViewCatalog.h"
 
 #include "engine/Layouts.h"
+#include "features/dailyvideo/DailyVideoCell.h"
+#include "features/dailyvideo/DailyVideoView.h"
+#include "features/energy/GetEnergyView.h"
+#include "features/sign/SignItem.h"
+#include "features/sign/SignView.h"
+#include "features/withdraw/WithDrawItem.h"
+#include "features/withdraw/WithDrawView.h"
 #include "features/book/BookCell.h"
 #include "features/book/BookView.h"
 #include "features/book/SaveBookView.h"
@@ -35,6 +42,13 @@ void RegisterViewComponents() {
         n->AddComponent<UILocalize>(desc.value("key", std::string()));
     });
     // Feature views and top dialogs.
+    eng::Layouts::RegisterComponent("GetEnergyView", make<GetEnergyView>);
+    eng::Layouts::RegisterComponent("DailyVideoView", make<DailyVideoView>);
+    eng::Layouts::RegisterComponent("DailyVideoCell", make<DailyVideoCell>);
+    eng::Layouts::RegisterComponent("SignView", make<SignView>);
+    eng::Layouts::RegisterComponent("SignItem", make<SignItem>);
+    eng::Layouts::RegisterComponent("WithDrawView", make<WithDrawView>);
+    eng::Layouts::RegisterComponent("WithDrawItem", make<WithDrawItem>);
     eng::Layouts::RegisterComponent("WinPhoneView", make<WinPhoneView>);
     eng::Layouts::RegisterComponent("WinPhoneDayItem", make<WinPhoneDayItem>);
     eng::Layouts::RegisterComponent("WinPhoneTurnTableItem", make<WinPhoneTurnTableItem>);
