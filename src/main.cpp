@@ -26,6 +26,7 @@ int main(int argc, char** argv) {
     if (options->clock) eng::Clock::Set(*options->clock);
     eng::Settings::Load(options->settings, options->extra);
     eng::Prefs::Open(options->dataDir.empty() ? eng::Prefs::DefaultDataDir() : options->dataDir);
+    eng::Log::Stage("settings and store");
     int code = RunGame(*options);
     eng::Http::Shutdown();
     eng::Prefs::Close();

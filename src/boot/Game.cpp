@@ -25,6 +25,9 @@
 int RunGame(const eng::AppOptions& options) {
     eng::App& app = eng::App::Get();
     eng::Resources::SetRoot(options.assets);
+    // The art of the first screens and the sounds are read and decoded beside the start-up.
+    eng::Resources::Prefetch("art/ui", ".png");
+    eng::Resources::Prefetch("art/sound", ".wav");
     eng::Engine::Install();
     std::string error;
     // Refused before anything is opened, so that nothing is left to close on the way out.
@@ -52,6 +55,7 @@ int RunGame(const eng::AppOptions& options) {
     managers->AddComponent<ResManager>();
     managers->AddComponent<LocalizationManager>();
     TableManager::Init();
+    eng::Log::Stage("tables");
     // The player record, once the tables are loaded (the start-up sequence takes this over).
     eng::Node* dataNode = app.Root()->CreateChild("DataManager");
     dataNode->keepOnLoad = true;
@@ -60,6 +64,7 @@ int RunGame(const eng::AppOptions& options) {
     } catch (const std::exception& e) {
         eng::Log::Error(std::string("pintu: the player record was not loaded: ") + e.what());
     }
+    eng::Log::Stage("player record");
     // The game server, connected once the record is there (the start-up sequence takes this over).
     eng::Node* netNode = app.Root()->CreateChild("NetWork");
     netNode->keepOnLoad = true;
@@ -76,6 +81,7 @@ int RunGame(const eng::AppOptions& options) {
     managers->AddComponent<AudioManager>()->PlayMain();
     MainScene::Register();
     eng::Scenes::Load(PuzzleControl::kMainScene);
+    eng::Log::Stage("managers");
     int code = eng::Engine::Run(options);
     eng::Log::Info("pintu: " + std::to_string(app.frameCount()) + " frames, exiting");
     eng::Script::SetHostHandler(nullptr);

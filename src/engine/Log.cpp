@@ -2,13 +2,24 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstdio>
+#include <cstdlib>
 
 namespace eng {
 namespace {
 std::mutex gCapturesMutex;
 std::vector<LogCapture*> gCaptures;
 std::atomic<bool> gQuiet{false};
+std::atomic<bool> gDebug{[] {
+    const char* v = std::getenv("PINTU_LOG");
+    return v && std::string_view(v) == "debug";
+}()};
+using StageClock = std::chrono::steady_clock;
+// Set while the program is loaded, before main: start-up stages count from here.
+const StageClock::time_point gLoaded = StageClock::now();
+StageClock::time_point gLastStage = gLoaded;
+std::mutex gStageMutex;
 }  // namespace
 
 void Log::Info(std::string_view line) {
@@ -17,13 +28,39 @@ void Log::Info(std::string_view line) {
 void Log::Error(std::string_view line) {
     Write(LogLevel::Error, line);
 }
+void Log::Debug(std::string_view line) {
+    Write(LogLevel::Debug, line);
+}
 void Log::SetQuiet(bool quiet) {
     gQuiet = quiet;
 }
+void Log::SetDebug(bool on) {
+    gDebug = on;
+}
+bool Log::DebugOn() {
+    return gDebug;
+}
+
+void Log::Stage(std::string_view stage) {
+    auto now = StageClock::now();
+    double took, since;
+    {
+        std::lock_guard lock(gStageMutex);
+        took = std::chrono::duration<double, std::milli>(now - gLastStage).count();
+        since = std::chrono::duration<double, std::milli>(now - gLoaded).count();
+        gLastStage = now;
+    }
+    char buf[64];
+    std::snprintf(buf, sizeof buf, " took %.1f ms (%.1f ms since start)", took, since);
+    Debug("start-up: " + std::string(stage) + buf);
+}
 
 void Log::Write(LogLevel level, std::string_view line) {
-    if (!gQuiet) {
-        std::fprintf(stderr, "%s %.*s\n", level == LogLevel::Error ? "[E]" : "[I]",
+    if (!gQuiet && (level != LogLevel::Debug || gDebug)) {
+        std::fprintf(stderr, "%s %.*s\n",
+                     level == LogLevel::Error  ? "[E]"
+                     : level == LogLevel::Info ? "[I]"
+                                               : "[D]",
                      static_cast<int>(line.size()), line.data());
     }
     std::lock_guard lock(gCapturesMutex);
