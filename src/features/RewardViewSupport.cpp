@@ -1,0 +1,54 @@
+#include "features/RewardViewSupport.h"
+
+#include "engine/Log.h"
+#include "puzzle/PuzzleControl.h"
+#include "tables/LocalizationManager.h"
+#include "ui/AtlasManager.h"
+#include "ui/TipsView.h"
+
+namespace reward {
+
+std::string TextFormat(const std::string& key, const std::vector<eng::FormatArg>& pars) {
+    if (auto* texts = LocalizationManager::Instance()) return texts->GetStringFormatArgs(key, pars);
+    eng::Log::Error("no texts loaded for " + key);
+    return key;
+}
+
+std::string Text(const std::string& key) {
+    return TextFormat(key, {});
+}
+
+void ShowTipByKey(const std::string& key, const std::vector<eng::FormatArg>& pars) {
+    if (auto* tips = TipsView::Instance())
+        tips->ShowByKey(key, pars);
+    else
+        eng::Log::Info("no tip view on screen; not shown: " + key);
+}
+
+void SetButtonEnable(eng::Button* button, bool enable) {
+    if (auto* atlas = AtlasManager::Instance()) {
+        atlas->SetButtonEnable(button, enable);
+    } else if (button) {
+        button->interactable = enable;
+    }
+}
+
+void ContinueGame() {
+    // Only a board on screen resumes: the same screens opened from the home page leave it alone.
+    if (auto* board = PuzzleControl::Instance()) board->continueGame();
+}
+
+void CloseLock::Start(eng::Button* button, float seconds) {
+    _button = button;
+    delayTime = seconds;
+    // Counted down only from a positive value, a delay of 0 or less would lock the view for good.
+    SetButtonEnable(_button, !(seconds > 0));
+}
+
+void CloseLock::Update(float dt) {
+    if (delayTime <= 0) return;
+    delayTime -= dt;
+    if (delayTime <= 0) SetButtonEnable(_button, true);
+}
+
+}  // namespace reward
