@@ -1,6 +1,7 @@
 #include "features/RewardViewSupport.h"
 
 #include "engine/Log.h"
+#include "puzzle/PuzzleControl.h"
 #include "tables/LocalizationManager.h"
 #include "ui/AtlasManager.h"
 #include "ui/TipsView.h"
@@ -33,13 +34,15 @@ void SetButtonEnable(eng::Button* button, bool enable) {
 }
 
 void ContinueGame() {
-    // The board's stage flow resumes its countdown here once it has one to resume.
+    // Only a board on screen resumes: the same screens opened from the home page leave it alone.
+    if (auto* board = PuzzleControl::Instance()) board->continueGame();
 }
 
 void CloseLock::Start(eng::Button* button, float seconds) {
     _button = button;
     delayTime = seconds;
-    SetButtonEnable(_button, false);
+    // Counted down only from a positive value, a delay of 0 or less would lock the view for good.
+    SetButtonEnable(_button, !(seconds > 0));
 }
 
 void CloseLock::Update(float dt) {

@@ -3,8 +3,8 @@
 #include <exception>
 
 #include "data/DataManager.h"
+#include "data/DataManagerLinks.h"
 #include "data/TimeUtils.h"
-#include "engine/DateTime.h"
 #include "engine/Format.h"
 #include "engine/Log.h"
 #include "engine/Resources.h"
@@ -27,16 +27,6 @@ PlayerData* player() {
     return data ? data->PlayerData() : nullptr;
 }
 
-// The sign-in calendar's day (1 … 7) from its first day to today; 1 when the record's date cannot
-// be read.
-int signDayNumber(const PlayerData& p) {
-    auto start = eng::DateTime::ParseExact(p.signData.StartTime, "yyyy-MM-dd");
-    if (!start) return 1;
-    double days = eng::Clock::Today().DaysSince(start->Date());
-    if (days < 0) return 1;
-    return days >= 6 ? 7 : static_cast<int>(days) + 1;
-}
-
 template <class T>
 T* findPart(eng::Node* root, const std::string& name) {
     eng::Node* n = root->FindDeep(name);
@@ -51,6 +41,7 @@ void MainPage::Awake() {
 }
 
 void MainPage::OnDestroy() {
+    if (MainPage::Instance() == this) DataManagerLinks::freshWithDrawHook = nullptr;
     UIManager* ui = UIManager::Instance();
     if (ui && ui->MainView == node()) ui->MainView = nullptr;
 }
@@ -107,6 +98,10 @@ void MainPage::registerEvent() {
 
 void MainPage::initScene() {
     registerEvent();
+    // The player record refreshes the progress whenever advert coins change.
+    DataManagerLinks::freshWithDrawHook = [] {
+        if (MainPage* page = MainPage::Instance()) page->freshWithDraw();
+    };
     if (PuzzleControl* board = PuzzleControl::Instance()) board->Init();
     freshWithDraw();
     carousel.curStage = 0;
@@ -215,7 +210,14 @@ void MainPage::UpdateEnergy(float dt) {
 void MainPage::UpdateSign() {
     if (!btnSign || !btnSign->node()->activeSelf()) return;
     PlayerData* p = player();
-    if (p && signDayNumber(*p) > 6) btnSign->node()->SetActive(false);
+    // A calendar date that cannot be read is reported once, not every frame.
+    if (!p || p->signData.StartTime == _unreadableSignStart) return;
+    int day = p->signData.GetCurDayNum();
+    if (day <= 0) {
+        _unreadableSignStart = p->signData.StartTime;
+        return;
+    }
+    if (day > 6) btnSign->node()->SetActive(false);
 }
 
 void MainPage::open(const char* viewName) {

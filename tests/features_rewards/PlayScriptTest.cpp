@@ -20,9 +20,10 @@ namespace {
 class RewardScript : public ::testing::Test {
   protected:
     void SetUp() override {
-        dir = std::filesystem::temp_directory_path() /
-              ("pintu-rewards-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) +
-               "-" + std::to_string(::getpid()));
+        dir =
+            std::filesystem::temp_directory_path() /
+            ("pintu-rewards-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) +
+             "-" + std::to_string(::getpid()));
         std::filesystem::remove_all(dir);
         std::filesystem::create_directories(dir);
         server = servertest::StartServer((dir / "server.sqlite3").string());
@@ -43,10 +44,11 @@ class RewardScript : public ::testing::Test {
             ADD_FAILURE() << "build the game first: " << game;
             return -1;
         }
-        std::string command = "cd '" + dir.string() + "' && '" + game.string() + "' --headless --seed 7 --assets '" +
-                              PINTU_ASSETS + "' --data-dir data --clock \"2026-03-10 12:00:00\" --Url http://127.0.0.1:" +
-                              std::to_string(server->port()) + "/ " + extra + " --script '" + script.string() +
-                              "' > out.log 2>&1";
+        std::string command = "cd '" + dir.string() + "' && '" + game.string() +
+                              "' --headless --seed 7 --assets '" + PINTU_ASSETS +
+                              "' --data-dir data --clock \"2026-03-10 12:00:00\" --Url http://127.0.0.1:" +
+                              std::to_string(server->port()) + "/ " + extra + " --script '" +
+                              script.string() + "' > out.log 2>&1";
         int status = std::system(command.c_str());
         output = read(dir / "out.log");
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -72,6 +74,14 @@ class RewardScript : public ::testing::Test {
         const nlohmann::json* n = shown(d, name);
         return n ? n->value("text", "") : "(not shown)";
     }
+    // The first shown node of that name below a view (the home page has an energyText too).
+    static std::string textIn(const nlohmann::json& d, const std::string& view, const std::string& name) {
+        for (const auto& n : d)
+            if (n.value("name", "") == name &&
+                n.value("path", "").find("/" + view + "/") != std::string::npos)
+                return n.value("text", "");
+        return "(not shown)";
+    }
     // The player record the run left in its store.
     PlayerData saved() {
         eng::Prefs::Open((dir / "data").string());
@@ -92,7 +102,7 @@ TEST_F(RewardScript, BuyingEnergyWithAVideoFromTheEnergyDialog) {
     ASSERT_EQ(play(shipped("energy.txt"), "--openView ui_getEnergy"), 0) << output;
     auto open = dump("energy_open.json");
     EXPECT_EQ(textOf(open, "descText"), "观看一段视频，即可获得5点体力");
-    EXPECT_EQ(textOf(open, "energyText"), "+5");
+    EXPECT_EQ(textIn(open, "ui_getEnergy", "energyText"), "+5");
     ASSERT_NE(shown(open, "btnSure"), nullptr);
     EXPECT_EQ(shown(open, "btnSure")->value("interactable", true), false);
     EXPECT_EQ(shown(dump("energy_paid.json"), "ui_getEnergy"), nullptr) << "closed after the video";
