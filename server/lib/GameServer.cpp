@@ -7,7 +7,9 @@
 #include <cstdlib>
 #include <ctime>
 #include <iostream>
+#include <condition_variable>
 #include <mutex>
+#include <thread>
 
 namespace srv {
 namespace {
@@ -41,6 +43,60 @@ bool ParseInt(const std::string& s, int& out) {
     for (char c : s)
         if (c < '0' || c > '9') return false;
     return std::from_chars(s.data(), s.data() + s.size(), out).ec == std::errc();
+}
+
+// Standard error, written in batches: a line per request would otherwise cost every request a
+// system call under one lock. Lines wait at most a tenth of a second; all are out at exit.
+class BatchedLog {
+  public:
+    BatchedLog() : _thread([this] { Loop(); }) {}
+    ~BatchedLog() {
+        {
+            std::lock_guard lock(_mutex);
+            _stop = true;
+        }
+        _wake.notify_one();
+        _thread.join();
+    }
+    void Write(const std::string& line) {
+        bool full;
+        {
+            std::lock_guard lock(_mutex);
+            _pending += line;
+            full = _pending.size() >= kFlushAt;
+        }
+        if (full) _wake.notify_one();
+    }
+
+  private:
+    static constexpr size_t kFlushAt = 64 * 1024;
+    void Loop() {
+        std::unique_lock lock(_mutex);
+        for (;;) {
+            _wake.wait_for(lock, std::chrono::milliseconds(100),
+                           [this] { return _stop || _pending.size() >= kFlushAt; });
+            std::string out;
+            out.swap(_pending);
+            bool stop = _stop;
+            lock.unlock();
+            if (!out.empty()) {
+                std::fwrite(out.data(), 1, out.size(), stderr);
+                std::fflush(stderr);
+            }
+            if (stop) return;
+            lock.lock();
+        }
+    }
+    std::mutex _mutex;
+    std::condition_variable _wake;
+    std::string _pending;
+    bool _stop = false;
+    std::thread _thread;
+};
+
+BatchedLog& StandardErrorLog() {
+    static BatchedLog log;
+    return log;
 }
 
 // The label of a request in the figures and the access log: a message id or a document from a
@@ -113,14 +169,12 @@ void GameServer::Log(const std::string& line) const {
         _log(line);
         return;
     }
-    static std::mutex m;
     std::time_t t = std::time(nullptr);
     std::tm tm{};
     gmtime_r(&t, &tm);
     char stamp[32];
     std::strftime(stamp, sizeof stamp, "%Y-%m-%dT%H:%M:%SZ", &tm);
-    std::lock_guard lock(m);
-    std::cerr << stamp << " pintu-server: " << line << std::endl;
+    StandardErrorLog().Write(std::string(stamp) + " pintu-server: " + line + "\n");
 }
 
 std::string GameServer::Handle(const Exchange& e, std::string* result) {

@@ -26,7 +26,7 @@ struct HttpLimits {
     std::chrono::milliseconds keepAlive{5000};  // idle between an answer and the next request; 0: close
     size_t maxBody = 64 * 1024;
     size_t maxHeader = 16 * 1024;
-    int maxConnections = 20000;
+    int maxConnections = 16384;
     int threads = 4;   // io threads
     int workers = 32;  // threads for answers that wait
 };
