@@ -137,7 +137,8 @@ GameServer::GameServer(ServerOptions options, GameTables tables, std::unique_ptr
       _tables(std::move(tables)),
       _storage(std::move(storage)),
       _log(std::move(log)),
-      _builtInKey(_options.key) {
+      _builtInKey(_options.key),
+      _sessions(*_storage) {
     auto ms = [](double seconds) {
         return std::chrono::milliseconds(static_cast<long long>(seconds * 1000));
     };
@@ -334,9 +335,8 @@ HttpAnswer GameServer::Document(const HttpRequest& req, const std::string& path)
                 Dump(ojson{
                     {"status", "success"}, {"country", _options.geoCountry}, {"query", req.remoteAddress}})};
     if (path == "/healthz") {
-        // A read through the store: it answers when its database does.
         try {
-            _storage->GetFigures("");
+            _storage->Ping();
             return {200, "text/plain", "ok\n"};
         } catch (const std::exception& e) {
             _metrics.CountStoreError();

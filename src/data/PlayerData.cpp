@@ -137,5 +137,5 @@ void PlayerData::ExeWatchVideo(const AAdInfo& info, AdType adType) {
     AddAdCountReq req;
     req.adType = static_cast<int>(adType);
     req.aAdInfo = info;
-    net->Send("addadcount", eng::ToJson(req), nullptr, nullptr);
+    net->SendReport("addadcount", eng::ToJson(req));
 }

@@ -77,6 +77,10 @@ std::string NetWork::KEY() {
 }
 
 eng::HttpRequest NetWork::Prepare(const std::string& id, const std::string& json) const {
+    return Prepare(id, json, *_cryption);
+}
+
+eng::HttpRequest NetWork::Prepare(const std::string& id, const std::string& json, ICryption& cryption) const {
     eng::HttpRequest r;
     r.method = "POST";
     r.timeoutSeconds = Timeout;
@@ -86,20 +90,117 @@ eng::HttpRequest NetWork::Prepare(const std::string& id, const std::string& json
     } else {
         r.url = Url + id;
         r.headers = {{"Content-Type", kContentType}, {"token", _token}};
-        r.body = _cryption->ConductEncryption(json);
+        r.body = cryption.ConductEncryption(json);
     }
     return r;
 }
 
-std::shared_ptr<IRequest> NetWork::Send(const std::string& id, const std::string& json,
-                                        CallbackHandler callbackHandler, ErrorHandler errorHandler) {
-    if (SDKManager::InAudit() && id != "checkaudit") return nullptr;
-    auto request = std::make_shared<::Request>(Prepare(id, json), _cryption);
+std::shared_ptr<::Request> NetWork::Start(eng::HttpRequest prepared, std::shared_ptr<ICryption> cryption,
+                                          CallbackHandler callbackHandler, ErrorHandler errorHandler) {
+    auto request = std::make_shared<::Request>(std::move(prepared), cryption);
+    // Under a session, a refusal of the token comes under the built-in key.
+    if (_connected && cryption == _cryption) {
+        if (!_builtInCryption) _builtInCryption = std::make_shared<Cryption>(KEY());
+        request->SetRefusalCryption(_builtInCryption);
+    }
     request->SetCallbackHandler(std::move(callbackHandler));
     request->SetErrorHandler(std::move(errorHandler));
     request->Send(static_cast<float>(Timeout));
     _requests.push_back(request);
     return request;
+}
+
+std::shared_ptr<IRequest> NetWork::Send(const std::string& id, const std::string& json,
+                                        CallbackHandler callbackHandler, ErrorHandler errorHandler) {
+    if (SDKManager::InAudit() && id != "checkaudit") return nullptr;
+    return Start(Prepare(id, json), _cryption, std::move(callbackHandler), std::move(errorHandler));
+}
+
+void NetWork::SendReport(const std::string& id, const std::string& json) {
+    if (SDKManager::InAudit() && id != "checkaudit") return;
+    if (!_outbox.empty()) {
+        // Reports reach the server in the order they were made: behind those still waiting.
+        _outbox.Push({id, json});
+        FlushOutbox();
+        return;
+    }
+    std::shared_ptr<ICryption> cipher = id == "checkaudit" ? std::make_shared<Cryption>(KEY()) : _cryption;
+    auto request = std::make_shared<std::weak_ptr<::Request>>();
+    auto keepOnFailure = [this, request, id, json] {
+        std::shared_ptr<::Request> r = request->lock();
+        if (!IsWorthResending(r.get())) return;
+        eng::Log::Info("NetWork: " + id + " is kept to be sent again once the server answers");
+        _outbox.Push({id, json});
+        _outboxWait = kOutboxRetrySeconds;
+    };
+    *request = Start(Prepare(id, json, *cipher), cipher, nullptr, std::move(keepOnFailure));
+}
+
+bool NetWork::IsWorthResending(const ::Request* request) {
+    // No answer at all (network down, time-out, a proxy's error page), or a session the server
+    // lost. A server that answered anything else has the report; sending it again would count it twice.
+    if (!request || !request->answered()) return true;
+    return request->Error() && request->Error()->errorCode == kSessionUnknown;
+}
+
+void NetWork::FlushOutbox() {
+    if (_flushing || _outbox.empty()) return;
+    Outbox::Entry entry = _outbox.front();
+    std::shared_ptr<ICryption> cipher;
+    if (entry.id == "checkaudit") {
+        // Sent under the built-in key, as at start-up: it needs no session.
+        cipher = std::make_shared<Cryption>(KEY());
+    } else {
+        // Other reports wait for the end of audit mode, and for a session.
+        if (SDKManager::InAudit()) return;
+        if (!_connected) {
+            SessionLost();
+            return;
+        }
+        cipher = _cryption;
+    }
+    _flushing = true;
+    auto request = std::make_shared<std::weak_ptr<::Request>>();
+    std::shared_ptr<::Request> started = Start(
+        Prepare(entry.id, entry.json, *cipher), cipher,
+        [this](const std::string&) {
+            _flushing = false;
+            _outbox.PopFront();
+            FlushOutbox();
+        },
+        [this, request] {
+            _flushing = false;
+            std::shared_ptr<::Request> r = request->lock();
+            OnOutboxFailed(r.get());
+        });
+    *request = started;
+}
+
+void NetWork::OnOutboxFailed(const ::Request* request) {
+    _outboxWait = kOutboxRetrySeconds;
+    if (IsWorthResending(request))
+        return;  // tried again later (a lost session is mended first, by the frame's walk)
+    // The server read the report and refused it: sending it again would be refused again.
+    eng::Log::Error(
+        "NetWork: the server did not take a waiting " + _outbox.front().id + " (" +
+        (request->Error() ? std::to_string(request->Error()->errorCode) : std::string("unreadable answer")) +
+        "); it is dropped");
+    _outbox.PopFront();
+    _outboxWait = 0;
+}
+
+void NetWork::SessionLost() {
+    _connected = false;
+    // Start-up owns the first connect (the player retries it from the message panel); only a
+    // session we had is mended quietly.
+    if (!_everConnected || _playerId.empty() || isConnecting) return;
+    eng::Log::Info("NetWork: the server does not know this session; connecting again");
+    Connect(_playerId, [this](bool ok) {
+        if (ok)
+            FlushOutbox();
+        else
+            _outboxWait = kOutboxRetrySeconds;
+    });
 }
 
 std::optional<NetError> NetWork::ConsumeError() {
@@ -116,11 +217,19 @@ void NetWork::Update(float deltaTime) {
         r->Update(deltaTime);
         if (r->Remove()) {
             if (r->callBackHandler() && r->Error()) _errors.push_back(*r->Error());
+            if (r->Error() && r->Error()->errorCode == kSessionUnknown) SessionLost();
             _remove.push_back(r);
         }
     }
     for (auto& r : _remove) std::erase(_requests, r);
     _remove.clear();
+    if (!_flushing && !_outbox.empty()) {
+        _outboxWait -= deltaTime;
+        if (_outboxWait <= 0) {
+            _outboxWait = kOutboxRetrySeconds;
+            FlushOutbox();
+        }
+    }
 }
 
 eng::Routine NetWork::Request(std::string url, CallbackHandler successAction, ErrorHandler errorAction) {
@@ -152,6 +261,7 @@ void NetWork::Connect(const std::string& playerID, std::function<void(bool)> Con
     }
     if (isConnecting) return;
     connectBack = std::move(ConnectBackCall);
+    _playerId = playerID;
     _connected = false;
     isConnecting = true;
     _cryption = std::make_shared<Cryption>(KEY());
@@ -190,12 +300,15 @@ void NetWork::OnConnect(const std::string& json) {
     _cryption = std::move(sessionCipher);
     NetPlayer::ApplyConnect(!resp.guest, resp.adCoin, resp.adCount);
     _connected = true;
+    _everConnected = true;
     isConnecting = false;
     if (connectBack) {
         auto back = std::move(connectBack);
         connectBack = nullptr;
         back(true);
     }
+    // Reports kept from a lost connection or an earlier run go out now.
+    FlushOutbox();
 }
 
 void NetWork::OnConnectFailed() {
@@ -208,6 +321,6 @@ void NetWork::OnConnectFailed() {
 void NetWork::SendAduit() {
     _cryption = std::make_shared<Cryption>(KEY());
     CheckAuditReq req{NetPlayer::GameId() + "-inAudit"};
-    // Started and left to finish on its own: nobody reads the answer.
-    eng::Http::Send(Prepare("checkaudit", eng::ToJson(req)));
+    // Nobody reads the answer; one the server did not take waits in the outbox.
+    SendReport("checkaudit", eng::ToJson(req));
 }

@@ -18,6 +18,7 @@
 #include "net/ICryption.h"
 #include "net/IRequest.h"
 #include "net/NetError.h"
+#include "net/Outbox.h"
 #include "net/Request.h"
 
 class NetWork : public eng::SingletonBehaviour<NetWork> {
@@ -43,6 +44,10 @@ class NetWork : public eng::SingletonBehaviour<NetWork> {
     // Sends one message; none (and no handler ever runs) when audit mode refuses it.
     std::shared_ptr<IRequest> Send(const std::string& id, const std::string& json,
                                    CallbackHandler callbackHandler, ErrorHandler errorHandler);
+    // Sends a report whose answer nobody reads ("addadcount", "checkaudit"). One the server does
+    // not take for want of a network or a session goes into the outbox and is sent again, in
+    // order, once the server answers (tried every kOutboxRetrySeconds, and after each connect).
+    void SendReport(const std::string& id, const std::string& json);
     bool Connected() const { return _connected; }
     // The oldest queued error of a timed-out request that had a success handler, or none.
     std::optional<NetError> ConsumeError();
@@ -61,10 +66,25 @@ class NetWork : public eng::SingletonBehaviour<NetWork> {
     void Update(float deltaTime) override;
 
     size_t requestCount() const { return _requests.size(); }
+    Outbox& outbox() { return _outbox; }
+    // Seconds between two tries of the outbox while the server does not answer.
+    static constexpr float kOutboxRetrySeconds = 10;
+    // The server's answer to a token it does not know.
+    static constexpr int kSessionUnknown = 4002;
     const std::shared_ptr<ICryption>& cryption() const { return _cryption; }
 
   private:
     eng::HttpRequest Prepare(const std::string& id, const std::string& json) const;
+    eng::HttpRequest Prepare(const std::string& id, const std::string& json, ICryption& cryption) const;
+    std::shared_ptr<::Request> Start(eng::HttpRequest prepared, std::shared_ptr<ICryption> cryption,
+                                     CallbackHandler callbackHandler, ErrorHandler errorHandler);
+    // Sends the oldest waiting report; the next one follows when the server has taken it.
+    void FlushOutbox();
+    void OnOutboxFailed(const ::Request* request);
+    static bool IsWorthResending(const ::Request* request);
+    // A 4002 answer: the server no longer knows our token (it was restarted or the session
+    // expired). Connect again quietly with the last player id.
+    void SessionLost();
     void OnConnect(const std::string& json);
     void OnConnectFailed();
 
@@ -74,4 +94,10 @@ class NetWork : public eng::SingletonBehaviour<NetWork> {
     bool _connected = false;
     std::deque<NetError> _errors;
     std::shared_ptr<ICryption> _cryption;
+    std::shared_ptr<ICryption> _builtInCryption;
+    Outbox _outbox;
+    bool _flushing = false;
+    bool _everConnected = false;
+    float _outboxWait = 0;
+    std::string _playerId;
 };

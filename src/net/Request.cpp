@@ -3,7 +3,7 @@
 #include <exception>
 
 #include "engine/Log.h"
-#include "net/CryptionError.h"
+#include "net/ServerAnswer.h"
 #include "tables/LocalizationManager.h"
 
 namespace {
@@ -86,30 +86,20 @@ void Request::HandleAnswer() {
         transportFailure(transfer->errorText());
         return;
     }
-    std::string plain;
-    try {
-        plain = _cryption->ConductDecrypt(transfer->body());
-    } catch (const CryptionError& e) {
-        transportFailure(std::string("answer does not decrypt: ") + e.what());
-        return;
+    _answered = true;
+    ServerAnswer answer = ServerAnswer::Read(*_cryption, _refusalCryption.get(), transfer->body());
+    switch (answer.kind) {
+        case ServerAnswer::Kind::Unreadable:
+            transportFailure(answer.why);
+            return;
+        case ServerAnswer::Kind::Success:
+            RunHandler(onSuccess, _prepared.url, answer.msg);
+            return;
+        case ServerAnswer::Kind::Failure:
+            _error = answer.error;
+            RunHandler(onError, _prepared.url);
+            return;
     }
-    Response envelope;
-    std::string error;
-    if (!eng::FromJson(plain, envelope, &error)) {
-        transportFailure("answer is not an envelope: " + error);
-        return;
-    }
-    if (envelope.status == "success") {
-        RunHandler(onSuccess, _prepared.url, envelope.msg);
-        return;
-    }
-    NetError serverError;
-    if (!eng::FromJson(envelope.msg, serverError, &error)) {
-        transportFailure("failure answer is not an error record: " + error);
-        return;
-    }
-    _error = serverError;
-    RunHandler(onError, _prepared.url);
 }
 
 void Request::HandlerNetError(const NetError& error, ErrorHandler& handler) {

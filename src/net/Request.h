@@ -33,6 +33,9 @@ class Request : public IRequest {
     void SetCallbackHandler(CallbackHandler handler) { _callbackHandler = std::move(handler); }
     void SetErrorHandler(ErrorHandler handler) { _errorHandler = std::move(handler); }
     const CallbackHandler& callBackHandler() const { return _callbackHandler; }
+    // The server refuses a token it does not know under the built-in key (it cannot know the
+    // session's): an answer that does not open with the request's own cipher is tried with this.
+    void SetRefusalCryption(std::shared_ptr<ICryption> cryption) { _refusalCryption = std::move(cryption); }
 
     // Starts the transfer once; timeout is counted down in frame time by Update.
     void Send(float timeout);
@@ -42,6 +45,8 @@ class Request : public IRequest {
     bool Remove() const { return _remove; }
     const std::optional<NetError>& Error() const { return _error; }
     const std::string& url() const { return _prepared.url; }
+    // The server's answer arrived (HTTP success), whether or not it could be read.
+    bool answered() const { return _answered; }
 
     // The error every transport failure reports: 1000, the "net_error" text, action 1.
     static NetError TransportError();
@@ -54,9 +59,11 @@ class Request : public IRequest {
     eng::HttpRequest _prepared;
     std::shared_ptr<eng::HttpTransfer> _request;
     std::shared_ptr<ICryption> _cryption;
+    std::shared_ptr<ICryption> _refusalCryption;
     CallbackHandler _callbackHandler;
     ErrorHandler _errorHandler;
     bool _remove = false;
+    bool _answered = false;
     std::optional<NetError> _error;
     bool _send = false;
     float _timeout = 0;

@@ -2,12 +2,16 @@
 // A clean frame loop with one NetWork on it, and frame pumping that lets loopback transfers finish
 // without moving game time.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <atomic>
+#include <filesystem>
 #include <functional>
 #include <thread>
 
 #include "engine/App.h"
 #include "engine/Http.h"
+#include "engine/Prefs.h"
 #include "engine/Settings.h"
 #include "net/NetWork.h"
 #include "net/SDKManager.h"
@@ -17,6 +21,11 @@ namespace nettest {
 class NetFixture : public ::testing::Test {
   protected:
     void SetUp() override {
+        // Reports the server did not take are kept in the store: never the user's own.
+        static std::atomic<int> n{0};
+        _storeDir = std::filesystem::temp_directory_path() /
+                    ("pintu-net-" + std::to_string(::getpid()) + "-" + std::to_string(n++));
+        eng::Prefs::Open(_storeDir.string());
         eng::App::Reset();
         eng::Settings::Clear();
         SDKManager::SetInAuditFlag(false);
@@ -26,6 +35,9 @@ class NetFixture : public ::testing::Test {
         eng::Http::Shutdown();
         eng::Settings::Clear();
         SDKManager::SetInAuditFlag(false);
+        eng::Prefs::Close();
+        std::error_code ec;
+        std::filesystem::remove_all(_storeDir, ec);
     }
     NetWork* MakeNet(const std::string& url, int timeout = 10) {
         eng::Settings::Set("Url", url);
@@ -41,6 +53,9 @@ class NetFixture : public ::testing::Test {
         }
         return pred();
     }
+
+  private:
+    std::filesystem::path _storeDir;
 };
 
 }  // namespace nettest

@@ -139,14 +139,14 @@ TEST_F(ServerExchange, RefusalsReachTheErrorHandler) {
     ASSERT_TRUE(unknown.Error());
     EXPECT_EQ(unknown.Error()->errorCode, srv::kUnknownMessage);
 
-    // Another connect of the same player ends this session; the refusal comes under the built-in
-    // key, which this client no longer holds, so it is the transport error.
+    // Another connect of the same player ends this session; the server refuses the token under
+    // the built-in key (it cannot know this client's), and the game still reads the refusal.
     NetWork* other = eng::App::Get().Root()->CreateChild("NetWork2")->AddComponent<NetWork>();
     ASSERT_TRUE(ConnectAs(other, "player-r"));
     Result stale = Send("syncadcount", "");
     EXPECT_EQ(stale.error, 1);
     ASSERT_TRUE(stale.Error());
-    EXPECT_EQ(stale.Error()->errorCode, 1000);
+    EXPECT_EQ(stale.Error()->errorCode, srv::kUnknownToken);
     EXPECT_FALSE(net->ConsumeError().has_value());  // answered, not timed out
     eng::Log::SetQuiet(false);
 }

@@ -289,7 +289,9 @@ TEST_F(Transport, AuditModeSendsOnlyTheAuditReport) {
     RawRequest r = RawRequest::Parse(server.requests()[0]);
     EXPECT_EQ(r.line, "POST /checkaudit HTTP/1.1");
     EXPECT_EQ(Cryption(kKey).ConductDecrypt(r.body), R"({"content":"-inAudit"})");
-    EXPECT_EQ(net->requestCount(), 0u);  // never walked
+    // Taken by the server: nothing left in flight or waiting to be sent again.
+    ASSERT_TRUE(Pump([&] { return net->requestCount() == 0; }));
+    EXPECT_TRUE(net->outbox().empty());
     // Out of audit mode later in the run, connect stays answered: isConnecting is still set.
     SDKManager::SetInAuditFlag(false);
     back.reset();

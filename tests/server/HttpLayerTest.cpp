@@ -7,7 +7,9 @@
 #include <regex>
 #include <thread>
 
+#include "PgFixture.h"
 #include "ServerFixture.h"
+#include "lib/Storage.h"
 
 namespace servertest {
 namespace {
@@ -163,6 +165,7 @@ TEST(ServerHttp, HealthAndMetricsFollowTheStoreAndTheMessages) {
     auto health = http.Get("/healthz");
     ASSERT_TRUE(health) << httplib::to_string(health.error());
     EXPECT_EQ(health->status, 200);
+    EXPECT_EQ(health->body, "ok\n");
 
     WireClient c(s->port());
     ASSERT_EQ(c.Connect("metered").status, "success");
@@ -192,22 +195,44 @@ TEST(ServerHttp, HealthAndMetricsFollowTheStoreAndTheMessages) {
             EXPECT_TRUE(std::regex_match(line, sample)) << line;
         }
 
-    // The database stops answering: so does the health check, and the errors are counted.
+    // A failing store operation is counted.
     sqlite3* db = nullptr;
     ASSERT_EQ(sqlite3_open(dir.file("t.sqlite3").c_str(), &db), SQLITE_OK);
     sqlite3_busy_timeout(db, 5000);
     ASSERT_EQ(sqlite3_exec(db, "DROP TABLE players", nullptr, nullptr, nullptr), SQLITE_OK);
     sqlite3_close(db);
-    auto sick = http.Get("/healthz");
-    ASSERT_TRUE(sick);
-    EXPECT_EQ(sick->status, 503);
     EXPECT_EQ(c.Sync().msg.value("errorCode", 0), srv::kStorageFailure);
-    EXPECT_EQ(Sample(http.Get("/metrics")->body, "pintu_store_errors_total"), 2);
+    auto after = http.Get("/metrics");
+    ASSERT_TRUE(after);
+    EXPECT_EQ(Sample(after->body, "pintu_store_errors_total"), 1);
 
     // One access line per request.
     size_t access = 0;
     for (const auto& line : log) access += line.rfind("access ", 0) == 0;
-    EXPECT_EQ(access, 10u);
+    EXPECT_EQ(access, 9u);
+}
+
+TEST(ServerHttp, HealthFailsWhenTheDatabaseGoesAway) {
+    PgCluster& pg = PgCluster::Get();
+    std::string uri = pg.NewDatabase();
+    std::string name = uri.substr(uri.find("@/") + 2, uri.find('?') - uri.find("@/") - 2);
+    srv::ServerOptions o;
+    o.port = 0;
+    o.db = uri;
+    o.tables = AssetTables();
+    srv::GameServer s(o, srv::GameTables::Load(o.tables), srv::OpenStorage(uri), [](const std::string&) {});
+    ASSERT_GT(s.Start(), 0);
+    httplib::Client http("127.0.0.1", s.port());
+    auto well = http.Get("/healthz");
+    ASSERT_TRUE(well) << httplib::to_string(well.error());
+    EXPECT_EQ(well->status, 200);
+    PgCluster::Exec(pg.Uri("postgres"), "DROP DATABASE " + name + " WITH (FORCE)");
+    auto sick = http.Get("/healthz");
+    ASSERT_TRUE(sick) << httplib::to_string(sick.error());
+    EXPECT_EQ(sick->status, 503);
+    auto m = http.Get("/metrics");
+    ASSERT_TRUE(m);
+    EXPECT_GE(Sample(m->body, "pintu_store_errors_total"), 1);
 }
 
 }  // namespace
