@@ -28,7 +28,7 @@ struct HttpLimits {
     size_t maxHeader = 16 * 1024;
     int maxConnections = 16384;
     int threads = 4;   // io threads
-    int workers = 32;  // threads for answers that wait
+    int workers = 128;  // threads for answers that wait
 };
 
 struct HttpRequest {

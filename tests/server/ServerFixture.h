@@ -52,6 +52,7 @@ inline std::unique_ptr<srv::GameServer> StartServer(const std::string& db, srv::
     o.port = 0;
     o.db = db;
     if (o.tables.empty()) o.tables = AssetTables();
+    o.workers = 16;
     // The server logs from its worker threads.
     auto sink = [log, mutex = std::make_shared<std::mutex>()](const std::string& line) {
         std::lock_guard lock(*mutex);
