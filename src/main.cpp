@@ -16,9 +16,6 @@
 
 namespace {
 
-// The build settings a --KEY VALUE may override (assets/settings.json holds their values).
-const std::vector<std::string> kBuildSettings = {"Url", "Timeout", "KEY", "saveKey", "geoUrl", "photoFolder"};
-
 // What an override must look like, for the settings that have a form; "" when it is fine. Keys are
 // secrets: their values are never repeated.
 std::string CheckOverride(const std::string& key, const std::string& value) {
@@ -45,7 +42,7 @@ int Refuse(const std::string& why) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    eng::CommandLine line = eng::ReadCommandLine(argc, argv, kBuildSettings);
+    eng::CommandLine line = eng::ReadCommandLine(argc, argv, BuildSettingKeys());
     if (!line.options) {
         if (!line.error.empty()) return Refuse(line.error);
         std::fputs(line.output.c_str(), stdout);

@@ -8,11 +8,11 @@
 #include "data/MyMath.h"
 #include "data/VideoUtil.h"
 #include "data/WithDrawUtil.h"
-#include "engine/Crypto.h"
 #include "engine/DateTime.h"
 #include "engine/Log.h"
 #include "engine/Prefs.h"
 #include "engine/Settings.h"
+#include "features/withdraw/WeChatUtil.h"
 #include "net/NetWork.h"
 #include "net/SDKManager.h"
 #include "net/SyncAdCountResp.h"
@@ -20,8 +20,6 @@
 #include "ui/TipsView.h"
 
 namespace {
-
-constexpr std::string_view kBom = "\xEF\xBB\xBF";
 
 // Length of the well-formed UTF-8 sequence at s[i], or 0 when it is not one.
 size_t utf8SequenceLength(std::string_view s, size_t i) {
@@ -70,22 +68,6 @@ bool repairUtf8(std::string& text) {
 
 }  // namespace
 
-std::optional<std::string> DataManager::SaveCipher::Encrypt(std::string_view text, std::string* error) const {
-    auto bytes = eng::AesEcbEncrypt(_key, text, error);
-    if (!bytes) return std::nullopt;
-    return eng::Base64Encode(*bytes);
-}
-
-std::optional<std::string> DataManager::SaveCipher::Decrypt(std::string_view stored,
-                                                            std::string* error) const {
-    auto bytes = eng::Base64Decode(stored, error);
-    if (!bytes) return std::nullopt;
-    auto plain = eng::AesEcbDecrypt(_key, *bytes, error);
-    if (!plain) return std::nullopt;
-    if (plain->starts_with(kBom)) plain->erase(0, kBom.size());
-    return plain;
-}
-
 void DataManager::Init() {
     _encryptKey = eng::Settings::GetString(SaveKeySetting, DefaultSaveKey);
     if (_encryptKey.size() != 32) {
@@ -97,22 +79,14 @@ void DataManager::Init() {
     _rijndaelManaged = std::make_unique<SaveCipher>(_encryptKey);
     LoadPlayerData();
     createEnergyTime = createEnergyMaxTime = Config::Get<float>("CreateEnergyTime");
+    // An interval of nothing would earn a point every frame; the clock stops instead.
+    if (!(createEnergyMaxTime > 0))
+        eng::Log::Error(
+            "DataManager: the CreateEnergyTime setting is not positive; energy is not earned by time");
 }
 
 std::optional<PlayerData> DataManager::ReadStored(const std::string& stored, std::string* error) const {
-    auto text = _rijndaelManaged->Decrypt(stored, error);
-    if (!text) return std::nullopt;
-    auto json = eng::json::Parse(*text, error);
-    if (!json) return std::nullopt;
-    // The reader takes null as "nothing to change", which here would pass off an empty record
-    // (no id, level 0) as the player's.
-    if (!json->is_object()) {
-        if (error) *error = "the record is not a JSON object";
-        return std::nullopt;
-    }
-    ::PlayerData record;
-    if (!eng::FromJsonValue(*json, record, error)) return std::nullopt;
-    return record;
+    return ReadRecord(*_rijndaelManaged, stored, error);
 }
 
 void DataManager::LoadPlayerData() {
@@ -304,7 +278,7 @@ void DataManager::withDraw(int id) {
         return;
     }
     WithDrawData& entry = list[id - 1];
-    if (WithDrawUtil::canWithDraw(id)) DataManagerLinks::sendWithDraw(id);
+    if (WithDrawUtil::canWithDraw(id)) WeChatUtil::sendWithDraw(id);
     entry.isFinish = true;
     entry.moneyTime = eng::Clock::Now();
     checkWithDrawId();
@@ -353,8 +327,8 @@ void DataManager::SyncAdCount(int adCoin, int adCount) {
 }
 
 void DataManager::UpdateCreateEnergy(float dt) {
-    // The countdown holds while energy is full.
-    if (_playerData->Energy >= maxEnergy) return;
+    // The countdown holds while energy is full, and for good without a usable interval.
+    if (_playerData->Energy >= maxEnergy || !(createEnergyMaxTime > 0)) return;
     createEnergyTime -= dt;
     if (createEnergyTime < 0) {
         if (_playerData->Energy < maxEnergy) addEnengy(1);

@@ -39,6 +39,11 @@ class DataManager : public eng::SingletonBehaviour<DataManager> {
 
     const char* TypeName() const override { return "DataManager"; }
 
+    // A stored record's text read back: nullopt (and *error) when it does not decrypt or is not a
+    // record.
+    static std::optional<::PlayerData> ReadRecord(const SaveCipher& cipher, const std::string& stored,
+                                                  std::string* error);
+
     // Loads (or makes) the record and starts the energy clock; once, when the tables are ready.
     void Init();
     ::PlayerData* PlayerData() const { return _playerData.get(); }

@@ -74,6 +74,23 @@ uint64_t App::After(float delay, std::function<void()> fn, Behaviour* owner) {
     return id;
 }
 
+double App::SecondsUntilDue() {
+    {
+        std::lock_guard lock(_postMutex);
+        if (!_posted.empty()) return 0;
+    }
+    if (_tweens->count() > 0) return 0;
+    double due = 1e9;
+    for (auto& t : _timers)
+        if (!t.cancelled) due = std::min(due, static_cast<double>(t.left));
+    for (Behaviour* b : _behaviours) {
+        if (!b || b->_destroyed || b->_routines.empty() || !b->isActiveAndEnabled()) continue;
+        due = std::min(due, static_cast<double>(b->SecondsToNextRoutine()));
+        if (due <= 0) return 0;
+    }
+    return std::max(0.0, due);
+}
+
 void App::Cancel(uint64_t timerId) {
     for (auto& t : _timers)
         if (t.id == timerId) t.cancelled = true;

@@ -87,6 +87,11 @@ class App {
 
     Tweens& tweens() { return *_tweens; }
 
+    // Game time until the frame loop has work due of its own: 0 with posted work, a running tween
+    // or a routine that wants the next frame; else the next timer or routine wait (a large number
+    // with none). A window that has nothing due and nothing changing sleeps until then.
+    double SecondsUntilDue();
+
     void RequestQuit(int code = 0) {
         _quit = true;
         _exitCode = code;

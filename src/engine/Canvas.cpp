@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 
 #include "engine/App.h"
@@ -14,8 +15,14 @@ Uint8 Byte(float v) {
 }
 }  // namespace
 
-Canvas::Canvas(SDL_Renderer* r, uint64_t generation, float scale, Vec2 offset)
-    : _renderer(r), _generation(generation), _scale(scale), _offset(offset) {}
+Canvas::Canvas(std::vector<DrawCommand>& out, int outputWidth, int outputHeight, float scale, Vec2 offset,
+               bool prescale)
+    : _out(out),
+      _outW(outputWidth),
+      _outH(outputHeight),
+      _prescale(prescale),
+      _scale(scale),
+      _offset(offset) {}
 
 Canvas::PixelRect Canvas::ToPixels(Rect w) const {
     float left = w.center.x - w.size.x * 0.5f + App::kCanvasWidth * 0.5f;
@@ -34,51 +41,273 @@ Canvas::PixelRect Canvas::Snap(PixelRect p) {
     return {x0, y0, x1 - x0, y1 - y0};
 }
 
+namespace {
+
+using IRect = DrawCommand::IRect;
+
+IRect Intersect(const IRect& a, const IRect& b) {
+    int x0 = std::max(a.x, b.x), y0 = std::max(a.y, b.y);
+    int x1 = std::min(a.x + a.w, b.x + b.w), y1 = std::min(a.y + a.h, b.y + b.h);
+    return {x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0)};
+}
+
+bool Inside(const IRect& inner, const IRect& outer) {
+    return inner.x >= outer.x && inner.y >= outer.y && inner.x + inner.w <= outer.x + outer.w &&
+           inner.y + inner.h <= outer.y + outer.h;
+}
+
+int ToInt(float v) {
+    // Far outside any output: kept finite and inside int range, so the bounds maths cannot overflow.
+    return static_cast<int>(std::clamp(v, -1e8f, 1e8f));
+}
+
+struct Hasher {
+    uint64_t h = 1469598103934665603ull;
+    void Add(uint64_t v) { h = (h ^ v) * 1099511628211ull ^ (h >> 29); }
+    void Add(float v) { Add(static_cast<uint64_t>(std::bit_cast<uint32_t>(v))); }
+    void Add(int a, int b) {
+        Add(static_cast<uint64_t>(static_cast<uint32_t>(a)) << 32 | static_cast<uint32_t>(b));
+    }
+};
+
+// The part of t scaled to w x h (and flipped) once that size has come back, null until then.
+TexturePtr ScaledFor(const Texture& t, int sx, int sy, int sw, int sh, int w, int h, bool flipX, bool flipY) {
+    constexpr size_t kKept = 128;  // a board's tiles are parts of one picture
+    static uint64_t clock = 0;
+    ++clock;
+    auto& cache = t.scaled;
+    auto it = std::find_if(cache.begin(), cache.end(), [&](const Texture::Scaled& c) {
+        return c.sx == sx && c.sy == sy && c.sw == sw && c.sh == sh && c.w == w && c.h == h &&
+               c.flipX == flipX && c.flipY == flipY;
+    });
+    if (it == cache.end()) {
+        if (cache.size() >= kKept)
+            cache.erase(std::min_element(cache.begin(), cache.end(),
+                                         [](const auto& a, const auto& b) { return a.lastUse < b.lastUse; }));
+        cache.push_back({sx, sy, sw, sh, w, h, flipX, flipY, 1, clock, 0, nullptr});
+        return nullptr;
+    }
+    it->lastUse = clock;
+    if (it->texture && it->version == t.version()) return it->texture;
+    if (++it->uses < 2) return nullptr;
+    SDL_Surface* src = t.surface();
+    SDL_Surface* out = src ? SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32) : nullptr;
+    if (!out) return nullptr;
+    SDL_BlendMode mode;
+    SDL_GetSurfaceBlendMode(src, &mode);
+    SDL_SetSurfaceBlendMode(src, SDL_BLENDMODE_NONE);
+    SDL_Rect from{sx, sy, sw, sh}, to{0, 0, w, h};
+    if (Texture::SmoothScaling() && (sw != w || sh != h))
+        SDL_SoftStretchLinear(src, &from, out, &to);
+    else
+        SDL_BlitScaled(src, &from, out, &to);
+    SDL_SetSurfaceBlendMode(src, mode);
+    auto* px = static_cast<uint32_t*>(out->pixels);
+    int stride = out->pitch / 4;
+    if (flipX)
+        for (int y = 0; y < h; ++y) std::reverse(px + y * stride, px + y * stride + w);
+    if (flipY)
+        for (int y = 0; y < h / 2; ++y)
+            std::swap_ranges(px + y * stride, px + y * stride + w, px + (h - 1 - y) * stride);
+    it->texture = std::make_shared<Texture>(out, t.name());
+    it->version = t.version();
+    return it->texture;
+}
+
+bool Opaque(const DrawCommand& c) {
+    if (c.a != 255 || c.angle != 0) return false;
+    return !c.texture || c.texture->opaque();
+}
+
+}  // namespace
+
+void Canvas::Push(DrawCommand& cmd) {
+    IRect b;
+    if (cmd.angle == 0) {
+        int x0 = ToInt(std::floor(cmd.dx)), y0 = ToInt(std::floor(cmd.dy));
+        b = {x0, y0, ToInt(std::ceil(cmd.dx + cmd.dw)) - x0, ToInt(std::ceil(cmd.dy + cmd.dh)) - y0};
+    } else {
+        // The turned rect's bounding box, a pixel wider each side for the renderer's rounding.
+        double r = cmd.angle * 3.14159265358979 / 180, c = std::fabs(std::cos(r)), s = std::fabs(std::sin(r));
+        double hx = cmd.dw * 0.5 * c + cmd.dh * 0.5 * s, hy = cmd.dw * 0.5 * s + cmd.dh * 0.5 * c;
+        double cx = cmd.dx + cmd.dw * 0.5, cy = cmd.dy + cmd.dh * 0.5;
+        int x0 = ToInt(static_cast<float>(std::floor(cx - hx))) - 1,
+            y0 = ToInt(static_cast<float>(std::floor(cy - hy))) - 1;
+        b = {x0, y0, ToInt(static_cast<float>(std::ceil(cx + hx))) + 1 - x0,
+             ToInt(static_cast<float>(std::ceil(cy + hy))) + 1 - y0};
+    }
+    b = Intersect(b, {0, 0, _outW, _outH});
+    if (!_clips.empty()) {
+        cmd.clipped = true;
+        cmd.clip = _clip;
+        b = Intersect(b, _clip);
+    }
+    // Nothing of it can show: left out (outside the view, or clipped away by a mask).
+    if (b.empty()) return;
+    cmd.bounds = b;
+    cmd.owner = _owner;
+    cmd.seq = _seq++;
+    Hasher h;
+    h.Add(reinterpret_cast<uintptr_t>(cmd.texture.get()));
+    h.Add(cmd.textureVersion);
+    h.Add(cmd.sx, cmd.sy);
+    h.Add(cmd.sw, cmd.sh);
+    h.Add(cmd.dx);
+    h.Add(cmd.dy);
+    h.Add(cmd.dw);
+    h.Add(cmd.dh);
+    h.Add(uint64_t(cmd.r) << 24 | uint64_t(cmd.g) << 16 | uint64_t(cmd.b) << 8 | cmd.a |
+          uint64_t(cmd.gray) << 32 | uint64_t(cmd.flipX) << 33 | uint64_t(cmd.flipY) << 34 |
+          uint64_t(cmd.clipped) << 35 | uint64_t(cmd.lum) << 40);
+    h.Add(std::bit_cast<uint64_t>(cmd.angle));
+    if (cmd.clipped) {
+        h.Add(cmd.clip.x, cmd.clip.y);
+        h.Add(cmd.clip.w, cmd.clip.h);
+    }
+    cmd.hash = h.h;
+    _out.push_back(std::move(cmd));
+}
+
 void Canvas::Clear(Color c) {
-    SDL_SetRenderDrawColor(_renderer, Byte(c.r), Byte(c.g), Byte(c.b), Byte(c.a));
-    SDL_RenderClear(_renderer);
+    DrawCommand cmd;
+    cmd.dw = static_cast<float>(_outW);
+    cmd.dh = static_cast<float>(_outH);
+    cmd.r = Byte(c.r), cmd.g = Byte(c.g), cmd.b = Byte(c.b), cmd.a = 255;
+    std::vector<PixelRect> clips;
+    clips.swap(_clips);  // the whole output, whatever is clipped now
+    Push(cmd);
+    clips.swap(_clips);
 }
 
 void Canvas::FillRect(Rect world, Color c) {
     if (c.a <= 0) return;
     PixelRect p = Snap(ToPixels(world));
     if (p.w <= 0 || p.h <= 0) return;
-    SDL_FRect r{p.x, p.y, p.w, p.h};
-    // Opaque fills skip the per-pixel blend (most of a software frame's cost).
-    SDL_SetRenderDrawBlendMode(_renderer, Byte(c.a) == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
-    SDL_SetRenderDrawColor(_renderer, Byte(c.r), Byte(c.g), Byte(c.b), Byte(c.a));
-    SDL_RenderFillRectF(_renderer, &r);
+    DrawCommand cmd;
+    cmd.dx = p.x, cmd.dy = p.y, cmd.dw = p.w, cmd.dh = p.h;
+    cmd.r = Byte(c.r), cmd.g = Byte(c.g), cmd.b = Byte(c.b), cmd.a = Byte(c.a);
+    Push(cmd);
 }
 
-void Canvas::Copy(Texture& t, int sx, int sy, int sw, int sh, PixelRect dst, Color c, bool gray, double angle,
-                  bool flipX, bool flipY) {
+void Canvas::Copy(const TexturePtr& t, int sx, int sy, int sw, int sh, PixelRect dst, Color c, bool gray,
+                  double angle, bool flipX, bool flipY) {
+    if (!t) return;
     if (angle == 0) dst = Snap(dst);
     if (sw <= 0 || sh <= 0 || dst.w <= 0 || dst.h <= 0 || c.a <= 0) return;
-    uint32_t tint = uint32_t(Byte(c.r)) << 16 | uint32_t(Byte(c.g)) << 8 | Byte(c.b);
-    SDL_Texture* tex = t.Upload(_renderer, _generation, gray, tint);
-    bool modulate = !tex;
-    if (modulate) tex = t.Upload(_renderer, _generation, gray);
-    if (!tex) return;
-    if (modulate && gray) {
-        Uint8 l = Byte(c.r * 0.30f + c.g * 0.59f + c.b * 0.11f);  // near enough for a greyed fade
-        SDL_SetTextureColorMod(tex, l, l, l);
-    } else if (modulate) {
-        SDL_SetTextureColorMod(tex, Byte(c.r), Byte(c.g), Byte(c.b));
-    } else {
-        SDL_SetTextureColorMod(tex, 255, 255, 255);
+    DrawCommand cmd;
+    int w = static_cast<int>(dst.w), h = static_cast<int>(dst.h);
+    constexpr int kMaxScaledSide = 4096;
+    if (_prescale && angle == 0 && (w != sw || h != sh || flipX || flipY) && w <= kMaxScaledSide &&
+        h <= kMaxScaledSide) {
+        if (TexturePtr scaled = ScaledFor(*t, sx, sy, sw, sh, w, h, flipX, flipY)) {
+            cmd.texture = scaled;
+            cmd.textureVersion = scaled->version();
+            cmd.sx = 0, cmd.sy = 0, cmd.sw = w, cmd.sh = h;
+            cmd.dx = dst.x, cmd.dy = dst.y, cmd.dw = dst.w, cmd.dh = dst.h;
+            cmd.r = Byte(c.r), cmd.g = Byte(c.g), cmd.b = Byte(c.b), cmd.a = Byte(c.a);
+            cmd.gray = gray;
+            cmd.lum = Byte(c.r * 0.30f + c.g * 0.59f + c.b * 0.11f);
+            Push(cmd);
+            return;
+        }
     }
-    SDL_SetTextureAlphaMod(tex, Byte(c.a));
-    // An opaque picture copied straight (not turned: a turned one has see-through corners) needs no
-    // blending, which on the software renderer is the difference between a copy and per-pixel maths.
-    bool straight = t.opaque() && Byte(c.a) == 255 && angle == 0;
-    SDL_SetTextureBlendMode(tex, straight ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
-    SDL_Rect src{sx, sy, sw, sh};
-    SDL_FRect d{dst.x, dst.y, dst.w, dst.h};
-    int flip = (flipX ? SDL_FLIP_HORIZONTAL : 0) | (flipY ? SDL_FLIP_VERTICAL : 0);
-    if (angle == 0 && flip == 0)
-        SDL_RenderCopyF(_renderer, tex, &src, &d);
-    else
-        SDL_RenderCopyExF(_renderer, tex, &src, &d, angle, nullptr, static_cast<SDL_RendererFlip>(flip));
+    cmd.texture = t;
+    cmd.textureVersion = t->version();
+    cmd.sx = sx, cmd.sy = sy, cmd.sw = sw, cmd.sh = sh;
+    cmd.dx = dst.x, cmd.dy = dst.y, cmd.dw = dst.w, cmd.dh = dst.h;
+    cmd.r = Byte(c.r), cmd.g = Byte(c.g), cmd.b = Byte(c.b), cmd.a = Byte(c.a);
+    cmd.gray = gray;
+    cmd.lum = Byte(c.r * 0.30f + c.g * 0.59f + c.b * 0.11f);  // near enough for a greyed fade
+    cmd.angle = angle;
+    cmd.flipX = flipX, cmd.flipY = flipY;
+    Push(cmd);
+}
+
+void Canvas::Cull(std::vector<DrawCommand>& commands) {
+    // Back to front: whatever lies wholly under the largest opaque command drawn after it cannot
+    // show (a full-screen view over the home page hides all of it).
+    IRect cover;
+    int64_t coverArea = 0;
+    for (size_t i = commands.size(); i-- > 0;) {
+        DrawCommand& c = commands[i];
+        c.culled = coverArea > 0 && Inside(c.bounds, cover);
+        if (c.culled || !Opaque(c)) continue;
+        int64_t area = int64_t(c.bounds.w) * c.bounds.h;
+        if (area > coverArea) {
+            cover = c.bounds;
+            coverArea = area;
+        }
+    }
+}
+
+void Canvas::Replay(SDL_Renderer* renderer, uint64_t generation, const std::vector<DrawCommand>& commands,
+                    const IRect* region) {
+    bool clipSet = false;
+    IRect clipNow;
+    auto setClip = [&](const IRect* r) {
+        if (!r) {
+            if (clipSet) SDL_RenderSetClipRect(renderer, nullptr);
+            clipSet = false;
+            return;
+        }
+        if (clipSet && r->x == clipNow.x && r->y == clipNow.y && r->w == clipNow.w && r->h == clipNow.h)
+            return;
+        SDL_Rect sr{r->x, r->y, r->w, r->h};
+        SDL_RenderSetClipRect(renderer, &sr);
+        clipSet = true;
+        clipNow = *r;
+    };
+    SDL_RenderSetClipRect(renderer, nullptr);
+    for (const DrawCommand& cmd : commands) {
+        if (cmd.culled) continue;
+        IRect clip;
+        const IRect* use = nullptr;
+        if (region) {
+            clip = Intersect(cmd.clipped ? cmd.clip : *region, *region);
+            if (Intersect(cmd.bounds, *region).empty() || clip.empty()) continue;
+            use = &clip;
+        } else if (cmd.clipped) {
+            use = &cmd.clip;
+        }
+        setClip(use);
+        if (!cmd.texture) {
+            SDL_FRect r{cmd.dx, cmd.dy, cmd.dw, cmd.dh};
+            // Opaque fills skip the per-pixel blend (most of a software frame's cost).
+            SDL_SetRenderDrawBlendMode(renderer, cmd.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+            SDL_SetRenderDrawColor(renderer, cmd.r, cmd.g, cmd.b, cmd.a);
+            SDL_RenderFillRectF(renderer, &r);
+            continue;
+        }
+        Texture& t = *cmd.texture;
+        uint32_t tint = uint32_t(cmd.r) << 16 | uint32_t(cmd.g) << 8 | cmd.b;
+        SDL_Texture* tex = t.Upload(renderer, generation, cmd.gray, tint);
+        bool modulate = !tex;
+        if (modulate) tex = t.Upload(renderer, generation, cmd.gray);
+        if (!tex) continue;
+        if (modulate && cmd.gray) {
+            // Near enough for a greyed fade.
+            SDL_SetTextureColorMod(tex, cmd.lum, cmd.lum, cmd.lum);
+        } else if (modulate) {
+            SDL_SetTextureColorMod(tex, cmd.r, cmd.g, cmd.b);
+        } else {
+            SDL_SetTextureColorMod(tex, 255, 255, 255);
+        }
+        SDL_SetTextureAlphaMod(tex, cmd.a);
+        // An opaque picture copied straight (not turned: a turned one has see-through corners)
+        // needs no blending, which on the software renderer is the difference between a copy and
+        // per-pixel maths.
+        bool straight = t.opaque() && cmd.a == 255 && cmd.angle == 0;
+        SDL_SetTextureBlendMode(tex, straight ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+        SDL_Rect src{cmd.sx, cmd.sy, cmd.sw, cmd.sh};
+        SDL_FRect d{cmd.dx, cmd.dy, cmd.dw, cmd.dh};
+        int flip = (cmd.flipX ? SDL_FLIP_HORIZONTAL : 0) | (cmd.flipY ? SDL_FLIP_VERTICAL : 0);
+        if (cmd.angle == 0 && flip == 0)
+            SDL_RenderCopyF(renderer, tex, &src, &d);
+        else
+            SDL_RenderCopyExF(renderer, tex, &src, &d, cmd.angle, nullptr,
+                              static_cast<SDL_RendererFlip>(flip));
+    }
+    SDL_RenderSetClipRect(renderer, nullptr);
 }
 
 namespace {
@@ -184,7 +413,7 @@ void Canvas::DrawSprite(const Sprite& s, Rect world, Color c, bool gray, bool fl
     s.SourceTopLeft(sx, sy, sw, sh);
     PixelRect d = Snap(ToPixels(world));
     if (s.border.empty() || flipX || flipY) {
-        Copy(*s.texture, sx, sy, sw, sh, d, c, gray, 0, flipX, flipY);
+        Copy(s.texture, sx, sy, sw, sh, d, c, gray, 0, flipX, flipY);
         return;
     }
     int w = static_cast<int>(std::lround(d.w)), h = static_cast<int>(std::lround(d.h));
@@ -195,11 +424,11 @@ void Canvas::DrawSprite(const Sprite& s, Rect world, Color c, bool gray, bool fl
     constexpr int kMaxComposedSide = 4096;
     bool composable = w <= kMaxComposedSide && h <= kMaxComposedSide;
     if (TexturePtr whole = composable ? ComposedFor(s, sl, w, h) : nullptr) {
-        Copy(*whole, 0, 0, w, h, {d.x, d.y, float(w), float(h)}, c, gray, 0, false, false);
+        Copy(whole, 0, 0, w, h, {d.x, d.y, float(w), float(h)}, c, gray, 0, false, false);
         return;
     }
     for (int i = 0; i < 9; ++i)
-        Copy(*s.texture, sl.src[i].x, sl.src[i].y, sl.src[i].w, sl.src[i].h,
+        Copy(s.texture, sl.src[i].x, sl.src[i].y, sl.src[i].w, sl.src[i].h,
              {d.x + sl.dst[i].x, d.y + sl.dst[i].y, float(sl.dst[i].w), float(sl.dst[i].h)}, c, gray, 0,
              false, false);
 }
@@ -212,7 +441,7 @@ void Canvas::DrawSpritePart(const Sprite& s, float u0, float v0, float u1, float
     int x0 = sx + static_cast<int>(std::lround(sw * u0)), x1 = sx + static_cast<int>(std::lround(sw * u1));
     int y0 = sy + static_cast<int>(std::lround(sh * (1 - v1))),
         y1 = sy + static_cast<int>(std::lround(sh * (1 - v0)));
-    Copy(*s.texture, x0, y0, x1 - x0, y1 - y0, ToPixels(world), c, gray, 0, false, false);
+    Copy(s.texture, x0, y0, x1 - x0, y1 - y0, ToPixels(world), c, gray, 0, false, false);
 }
 
 void Canvas::DrawSpriteRotated(const Sprite& s, Rect world, float angleDeg, Color c, bool gray, bool flipX) {
@@ -220,17 +449,18 @@ void Canvas::DrawSpriteRotated(const Sprite& s, Rect world, float angleDeg, Colo
     int sx, sy, sw, sh;
     s.SourceTopLeft(sx, sy, sw, sh);
     // SDL turns clockwise on a y-down screen; our angles turn counter-clockwise with y up.
-    Copy(*s.texture, sx, sy, sw, sh, ToPixels(world), c, gray, -angleDeg, flipX, false);
+    Copy(s.texture, sx, sy, sw, sh, ToPixels(world), c, gray, -angleDeg, flipX, false);
 }
 
-void Canvas::DrawTextureAt(Texture& t, Vec2 topLeft, float pixelScale, Color c) {
-    float w = t.width() * pixelScale, h = t.height() * pixelScale;
+void Canvas::DrawTextureAt(const TexturePtr& t, Vec2 topLeft, float pixelScale, Color c) {
+    if (!t) return;
+    float w = t->width() * pixelScale, h = t->height() * pixelScale;
     Rect world{{topLeft.x + w * 0.5f, topLeft.y - h * 0.5f}, {w, h}};
     // The corner goes to a whole pixel and the size is kept whole: rendered text drawn at its own
     // pixel size stays one texel per pixel (sharp) instead of gaining or losing a column.
     PixelRect p = ToPixels(world);
     PixelRect d{std::round(p.x), std::round(p.y), std::round(p.w), std::round(p.h)};
-    Copy(t, 0, 0, t.width(), t.height(), d, c, false, 0, false, false);
+    Copy(t, 0, 0, t->width(), t->height(), d, c, false, 0, false, false);
 }
 
 void Canvas::PushClip(Rect world) {
@@ -242,24 +472,19 @@ void Canvas::PushClip(Rect world) {
         p = {x0, y0, std::max(0.f, x1 - x0), std::max(0.f, y1 - y0)};
     }
     _clips.push_back(p);
-    ApplyClip();
+    // Snapped like what is drawn, so a mask's edge is the edge of the rects drawn to fill it.
+    PixelRect q = Snap(p);
+    _clip = {ToInt(q.x), ToInt(q.y), ToInt(q.w), ToInt(q.h)};
+    if (p.w <= 0 || p.h <= 0) _clip = {};  // nothing shows
 }
 
 void Canvas::PopClip() {
-    if (!_clips.empty()) _clips.pop_back();
-    ApplyClip();
-}
-
-void Canvas::ApplyClip() {
-    if (_clips.empty()) {
-        SDL_RenderSetClipRect(_renderer, nullptr);
-        return;
-    }
-    // Snapped like what is drawn, so a mask's edge is the edge of the rects drawn to fill it.
-    PixelRect p = Snap(_clips.back());
-    SDL_Rect r{static_cast<int>(p.x), static_cast<int>(p.y), static_cast<int>(p.w), static_cast<int>(p.h)};
-    if (p.w <= 0 || p.h <= 0) r = {-10, -10, 1, 1};  // nothing shows (a 0 x 0 clip means none)
-    SDL_RenderSetClipRect(_renderer, &r);
+    if (_clips.empty()) return;
+    _clips.pop_back();
+    if (_clips.empty()) return;
+    PixelRect q = Snap(_clips.back());
+    _clip = {ToInt(q.x), ToInt(q.y), ToInt(q.w), ToInt(q.h)};
+    if (_clips.back().w <= 0 || _clips.back().h <= 0) _clip = {};
 }
 
 }  // namespace eng

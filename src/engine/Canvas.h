@@ -1,6 +1,8 @@
 #pragma once
-// Drawing onto the renderer in canvas units (centre origin, y up), mapped to pixels by the
-// display's scale and letterbox offset. Engine-internal: graphics draw through it.
+// Drawing in canvas units (centre origin, y up), mapped to pixels by the display's scale and
+// letterbox offset. Engine-internal: graphics draw through it. Drawing is recorded as a list of
+// commands first and replayed onto the renderer after, so that a frame can be compared with the
+// one before it and only the part that changed drawn again.
 #include <cstdint>
 #include <vector>
 
@@ -11,13 +13,50 @@ struct SDL_Renderer;
 
 namespace eng {
 
+// One recorded drawing command in output pixels.
+struct DrawCommand {
+    struct IRect {
+        int x = 0, y = 0, w = 0, h = 0;
+        bool empty() const { return w <= 0 || h <= 0; }
+    };
+    TexturePtr texture;  // null: a filled rect
+    uint64_t textureVersion = 0;
+    int sx = 0, sy = 0, sw = 0, sh = 0;
+    float dx = 0, dy = 0, dw = 0, dh = 0;
+    uint8_t r = 0, g = 0, b = 0, a = 0;
+    bool gray = false;
+    uint8_t lum = 0;  // the colour's grey level, for greyed pictures
+    bool flipX = false, flipY = false;
+    bool clipped = false;
+    double angle = 0;
+    IRect clip;    // when clipped
+    IRect bounds;  // the pixels it may touch (clip applied)
+    const void* owner = nullptr;
+    uint32_t seq = 0;  // its place among the owner's commands this frame
+    uint64_t hash = 0;
+    bool culled = false;  // outside the view or under an opaque command
+    // Drawn within any clip exactly as it is drawn whole (not scaled, turned or flipped).
+    bool exact() const {
+        return !texture ||
+               (angle == 0 && !flipX && !flipY && sw == static_cast<int>(dw) && sh == static_cast<int>(dh));
+    }
+};
+
 class Canvas {
   public:
-    Canvas(SDL_Renderer* renderer, uint64_t generation, float scale, Vec2 offset);
-    SDL_Renderer* renderer() const { return _renderer; }
-    uint64_t generation() const { return _generation; }
+    // Prescale: pictures drawn scaled at the same size frame after frame are scaled once and
+    // copied one to one (what a frame that draws only its changed parts needs).
+    Canvas(std::vector<DrawCommand>& out, int outputWidth, int outputHeight, float scale, Vec2 offset,
+           bool prescale = false);
     float scale() const { return _scale; }
+    // The graphic the next commands belong to (a frame's commands are matched to the last one's
+    // by owner and order).
+    void SetOwner(const void* owner) {
+        _owner = owner;
+        _seq = 0;
+    }
 
+    // Fills the whole output, letterbox included.
     void Clear(Color c);
     void FillRect(Rect world, Color c);
     // The sprite over the rect; nine-sliced when it has borders.
@@ -29,11 +68,17 @@ class Canvas {
     void DrawSpriteRotated(const Sprite& s, Rect world, float angleDeg, Color c, bool gray,
                            bool flipX = false);
     // A texture drawn at its pixel size times pixelScale with its top-left at a world point.
-    void DrawTextureAt(Texture& t, Vec2 worldTopLeft, float pixelScale, Color c);
+    void DrawTextureAt(const TexturePtr& t, Vec2 worldTopLeft, float pixelScale, Color c);
 
     // Clipping to a world rect (nested clips intersect).
     void PushClip(Rect world);
     void PopClip();
+
+    // Marks commands that cannot show: outside the output, or wholly under a later opaque one.
+    static void Cull(std::vector<DrawCommand>& commands);
+    // Draws the commands that are not culled; with a region, only within it.
+    static void Replay(SDL_Renderer* renderer, uint64_t generation, const std::vector<DrawCommand>& commands,
+                       const DrawCommand::IRect* region = nullptr);
 
   private:
     struct PixelRect {
@@ -41,14 +86,18 @@ class Canvas {
     };
     PixelRect ToPixels(Rect world) const;
     static PixelRect Snap(PixelRect p);
-    void Copy(Texture& t, int sx, int sy, int sw, int sh, PixelRect dst, Color c, bool gray, double angle,
-              bool flipX, bool flipY);
-    void ApplyClip();
-    SDL_Renderer* _renderer;
-    uint64_t _generation;
+    void Copy(const TexturePtr& t, int sx, int sy, int sw, int sh, PixelRect dst, Color c, bool gray,
+              double angle, bool flipX, bool flipY);
+    void Push(DrawCommand& cmd);
+    std::vector<DrawCommand>& _out;
+    int _outW, _outH;
+    bool _prescale;
     float _scale;
     Vec2 _offset;
     std::vector<PixelRect> _clips;
+    DrawCommand::IRect _clip;  // the innermost clip, snapped
+    const void* _owner = nullptr;
+    uint32_t _seq = 0;
 };
 
 }  // namespace eng

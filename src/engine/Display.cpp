@@ -18,6 +18,8 @@
 namespace eng {
 namespace {
 
+using IRect = DrawCommand::IRect;
+
 struct DisplayState {
     bool open = false;
     bool headless = false;
@@ -28,6 +30,20 @@ struct DisplayState {
     float scale = 1;
     Vec2 offset;
     bool drawn = false;
+    // Only what changed is drawn again: onto the headless canvas, or (windowed) onto a layer the
+    // size of the window that is then shown, since a window's back buffer is undefined after a
+    // present.
+    bool incremental = false;
+    SDL_Texture* layer = nullptr;
+    int layerW = 0, layerH = 0;
+    bool layerValid = false;
+    bool presentDue = false;  // the window was uncovered: show the layer again
+    bool invalidated = false;
+    std::vector<DrawCommand> commands, last;
+    std::vector<std::pair<std::pair<const void*, uint32_t>, uint32_t>> lastKeys;
+    std::vector<uint8_t> matched;
+    std::vector<IRect> dirty;
+    Display::Stats stats;
 };
 
 DisplayState& D() {
@@ -37,30 +53,192 @@ DisplayState& D() {
 
 uint64_t gNextGeneration = 1;
 
+void OutputSize(int& w, int& h) {
+    auto& d = D();
+    w = static_cast<int>(App::kCanvasWidth), h = static_cast<int>(App::kCanvasHeight);
+    if (d.renderer) SDL_GetRendererOutputSize(d.renderer, &w, &h);
+}
+
 void UpdateFit() {
     auto& d = D();
-    int w = static_cast<int>(App::kCanvasWidth), h = static_cast<int>(App::kCanvasHeight);
-    if (d.renderer) SDL_GetRendererOutputSize(d.renderer, &w, &h);
+    int w, h;
+    OutputSize(w, h);
     d.scale = std::min(w / App::kCanvasWidth, h / App::kCanvasHeight);
     d.offset = {(w - App::kCanvasWidth * d.scale) * 0.5f, (h - App::kCanvasHeight * d.scale) * 0.5f};
 }
 
-void DrawScene() {
+void DrawNode(Canvas& canvas, Node* n);
+
+// The frame as drawing commands, with what cannot show marked.
+void Record() {
     auto& d = D();
     UpdateFit();
     Node* root = App::Get().Root();
     GridLayout::ApplyAll(root);
-    Canvas canvas(d.renderer, d.generation, d.scale, d.offset);
-    SDL_SetRenderDrawColor(d.renderer, 0, 0, 0, 255);
-    SDL_RenderSetClipRect(d.renderer, nullptr);
-    // Headless, the canvas covers the whole output; a window's back buffer is undefined after a present.
+    int w, h;
+    OutputSize(w, h);
+    d.commands.clear();
+    Canvas canvas(d.commands, w, h, d.scale, d.offset, d.incremental);
+    canvas.SetOwner(&d);
+    // Headless, the canvas covers the whole output.
     if (!d.headless) canvas.Clear(Display::letterbox);
     canvas.FillRect({{0, 0}, {App::kCanvasWidth, App::kCanvasHeight}}, Display::background);
     // Nothing outside the design canvas is drawn over the letterbox.
     canvas.PushClip({{0, 0}, {App::kCanvasWidth, App::kCanvasHeight}});
     Display::DrawTree(canvas, root);
     canvas.PopClip();
+    Canvas::Cull(d.commands);
+}
+
+IRect Union(const IRect& a, const IRect& b) {
+    int x0 = std::min(a.x, b.x), y0 = std::min(a.y, b.y);
+    int x1 = std::max(a.x + a.w, b.x + b.w), y1 = std::max(a.y + a.h, b.y + b.h);
+    return {x0, y0, x1 - x0, y1 - y0};
+}
+
+IRect Intersect(const IRect& a, const IRect& b) {
+    int x0 = std::max(a.x, b.x), y0 = std::max(a.y, b.y);
+    int x1 = std::min(a.x + a.w, b.x + b.w), y1 = std::min(a.y + a.h, b.y + b.h);
+    return {x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0)};
+}
+
+bool Inside(const IRect& inner, const IRect& outer) {
+    return inner.x >= outer.x && inner.y >= outer.y && inner.x + inner.w <= outer.x + outer.w &&
+           inner.y + inner.h <= outer.y + outer.h;
+}
+
+bool Touch(const IRect& a, const IRect& b) {
+    return a.x <= b.x + b.w && b.x <= a.x + a.w && a.y <= b.y + b.h && b.y <= a.y + a.h;
+}
+
+// The parts of the output whose pixels differ between the last frame's commands and this one's:
+// the bounds of every command added, removed or changed. False when the order of commands kept
+// from the last frame changed (all is drawn then).
+bool Diff() {
+    auto& d = D();
+    d.dirty.clear();
+    d.lastKeys.clear();
+    for (uint32_t i = 0; i < d.last.size(); ++i) d.lastKeys.push_back({{d.last[i].owner, d.last[i].seq}, i});
+    std::sort(d.lastKeys.begin(), d.lastKeys.end());
+    d.matched.assign(d.last.size(), 0);
+    int64_t previous = -1;
+    for (const DrawCommand& c : d.commands) {
+        std::pair<const void*, uint32_t> key{c.owner, c.seq};
+        auto it = std::lower_bound(d.lastKeys.begin(), d.lastKeys.end(), key,
+                                   [](const auto& e, const auto& k) { return e.first < k; });
+        if (it == d.lastKeys.end() || it->first != key) {
+            d.dirty.push_back(c.bounds);
+            continue;
+        }
+        uint32_t j = it->second;
+        if (static_cast<int64_t>(j) < previous) return false;
+        previous = j;
+        d.matched[j] = 1;
+        if (d.last[j].hash != c.hash) {
+            d.dirty.push_back(c.bounds);
+            d.dirty.push_back(d.last[j].bounds);
+        }
+    }
+    for (size_t j = 0; j < d.last.size(); ++j)
+        if (!d.matched[j]) d.dirty.push_back(d.last[j].bounds);
+    // Rects that touch become one; past a handful, one rect around them all.
+    auto& r = d.dirty;
+    for (bool merged = true; merged;) {
+        merged = false;
+        for (size_t i = 0; i < r.size() && !merged; ++i)
+            for (size_t k = i + 1; k < r.size(); ++k)
+                if (Touch(r[i], r[k])) {
+                    r[i] = Union(r[i], r[k]);
+                    r.erase(r.begin() + static_cast<long>(k));
+                    merged = true;
+                    break;
+                }
+    }
+    // A scaled, turned or flipped picture cut by the edge of a part would be sampled from another
+    // origin than when drawn whole: the part takes in all of it.
+    for (bool grown = true; grown;) {
+        grown = false;
+        for (const DrawCommand& c : d.commands) {
+            if (c.culled || c.exact()) continue;
+            for (auto& x : r)
+                if (!Intersect(c.bounds, x).empty() && !Inside(c.bounds, x)) {
+                    x = Union(x, c.bounds);
+                    grown = true;
+                }
+        }
+        for (bool merged = true; merged;) {
+            merged = false;
+            for (size_t i = 0; i < r.size() && !merged; ++i)
+                for (size_t k = i + 1; k < r.size(); ++k)
+                    if (!Intersect(r[i], r[k]).empty()) {
+                        r[i] = Union(r[i], r[k]);
+                        r.erase(r.begin() + static_cast<long>(k));
+                        merged = true;
+                        break;
+                    }
+        }
+    }
+    constexpr size_t kMaxRegions = 8;
+    if (r.size() > kMaxRegions) {
+        IRect all = r[0];
+        for (auto& x : r) all = Union(all, x);
+        r.assign(1, all);
+    }
+    return true;
+}
+
+// Draws the recorded frame (all of it, or what changed) onto the canvas or the window's layer.
+// True when any pixel was drawn.
+bool DrawScene(bool all) {
+    auto& d = D();
+    Record();
+    int w, h;
+    OutputSize(w, h);
+    if (!d.headless && (!d.layer || d.layerW != w || d.layerH != h)) {
+        if (d.layer) SDL_DestroyTexture(d.layer);
+        d.layer = SDL_CreateTexture(d.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w, h);
+        d.layerW = w, d.layerH = h;
+        d.layerValid = false;
+        if (!d.layer) Log::Error(std::string("window layer: ") + SDL_GetError());
+    }
+    bool whole = all || d.invalidated || !d.incremental || (!d.headless && !d.layerValid) ||
+                 (d.headless && !d.drawn) || !Diff();
+    int64_t area = 0;
+    if (!whole) {
+        for (auto& r : d.dirty) area += int64_t(r.w) * r.h;
+        // Mostly new: one pass over everything costs less than several over parts.
+        if (area * 2 > int64_t(w) * h) whole = true;
+    }
+    bool drew = whole || !d.dirty.empty();
+    if (drew) {
+        if (d.layer) SDL_SetRenderTarget(d.renderer, d.layer);
+        if (whole) {
+            Canvas::Replay(d.renderer, d.generation, d.commands);
+            area = int64_t(w) * h;
+        } else {
+            for (auto& r : d.dirty) Canvas::Replay(d.renderer, d.generation, d.commands, &r);
+        }
+        if (d.layer) SDL_SetRenderTarget(d.renderer, nullptr);
+        ++d.stats.framesDrawn;
+        d.stats.lastPixels = static_cast<uint64_t>(area);
+    }
+    d.layerValid = d.layer != nullptr;
     d.drawn = true;
+    d.invalidated = false;
+    std::swap(d.last, d.commands);
+    return drew;
+}
+
+// Shows the layer in the window.
+void Present() {
+    auto& d = D();
+    if (d.layer) {
+        SDL_SetRenderDrawColor(d.renderer, 0, 0, 0, 255);
+        SDL_RenderClear(d.renderer);
+        SDL_RenderCopy(d.renderer, d.layer, nullptr, nullptr);
+    }
+    SDL_RenderPresent(d.renderer);
+    d.presentDue = false;
 }
 
 void DrawNode(Canvas& canvas, Node* n) {
@@ -71,7 +249,10 @@ void DrawNode(Canvas& canvas, Node* n) {
         mask = true;
     }
     for (auto& c : n->components())
-        if (auto g = dynamic_cast<Graphic*>(c.get()); g && g->enabled()) g->Draw(canvas);
+        if (auto g = dynamic_cast<Graphic*>(c.get()); g && g->enabled()) {
+            canvas.SetOwner(g);
+            g->Draw(canvas);
+        }
     for (size_t i = 0; i < n->childCount(); ++i) DrawNode(canvas, n->child(i));
     if (mask) canvas.PopClip();
 }
@@ -119,6 +300,7 @@ bool Display::Open(bool headless, std::string* error) {
     Texture::SetLiveRenderer(d.generation, !headless);
     d.open = true;
     d.drawn = false;
+    d.incremental = !headless;
     UpdateFit();
     std::string fontError;
     Fonts::Init(&fontError);  // logged there; text is left out without a font
@@ -128,6 +310,10 @@ bool Display::Open(bool headless, std::string* error) {
 void Display::Close() {
     auto& d = D();
     Fonts::Shutdown();
+    // The commands hold pictures; the layer belongs to the renderer.
+    d.commands.clear();
+    d.last.clear();
+    if (d.layer) SDL_DestroyTexture(d.layer);
     Texture::SetLiveRenderer(0);
     if (d.renderer) SDL_DestroyRenderer(d.renderer);
     if (d.window) SDL_DestroyWindow(d.window);
@@ -160,11 +346,24 @@ Vec2 Display::ScreenToDesign(Vec2 px) {
     return Input::ScreenToDesign(px, d.scale, d.offset);
 }
 
-void Display::Render() {
+bool Display::Render() {
     auto& d = D();
-    if (!d.open) return;
-    DrawScene();
-    if (!d.headless) SDL_RenderPresent(d.renderer);
+    if (!d.open) return false;
+    bool drew = DrawScene(false);
+    if (!d.headless && (drew || d.presentDue)) Present();
+    return drew;
+}
+
+void Display::SetIncremental(bool on) {
+    D().incremental = on;
+}
+
+void Display::Invalidate() {
+    D().invalidated = true;
+}
+
+Display::Stats Display::GetStats() {
+    return D().stats;
 }
 
 bool Display::PumpEvents() {
@@ -176,6 +375,13 @@ bool Display::PumpEvents() {
         switch (e.type) {
             case SDL_QUIT:
                 alive = false;
+                break;
+            case SDL_WINDOWEVENT:
+                // Uncovered or resized: shown again (a new size draws everything afresh).
+                if (e.window.event == SDL_WINDOWEVENT_EXPOSED || e.window.event == SDL_WINDOWEVENT_SHOWN ||
+                    e.window.event == SDL_WINDOWEVENT_RESTORED)
+                    d.presentDue = true;
+                if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) d.layerValid = false;
                 break;
             case SDL_MOUSEBUTTONDOWN:
                 if (e.button.button == SDL_BUTTON_LEFT && e.button.which != SDL_TOUCH_MOUSEID)
@@ -215,14 +421,17 @@ bool Display::PumpEvents() {
 SDL_Surface* Display::ReadPixels() {
     auto& d = D();
     if (!d.open) return nullptr;
-    if (!d.drawn) DrawScene();
+    if (!d.drawn) DrawScene(true);
     if (d.headless) return SDL_DuplicateSurface(d.target);
-    // The back buffer is undefined after a present: draw the frame again and read it.
-    DrawScene();
+    // The layer holds the frame as last drawn.
+    DrawScene(false);
     int w = 0, h = 0;
     SDL_GetRendererOutputSize(d.renderer, &w, &h);
     SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
-    if (s && SDL_RenderReadPixels(d.renderer, nullptr, SDL_PIXELFORMAT_RGBA32, s->pixels, s->pitch) != 0) {
+    if (d.layer) SDL_SetRenderTarget(d.renderer, d.layer);
+    int rc = s ? SDL_RenderReadPixels(d.renderer, nullptr, SDL_PIXELFORMAT_RGBA32, s->pixels, s->pitch) : -1;
+    if (d.layer) SDL_SetRenderTarget(d.renderer, nullptr);
+    if (s && rc != 0) {
         SDL_FreeSurface(s);
         return nullptr;
     }

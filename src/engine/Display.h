@@ -1,6 +1,7 @@
 #pragma once
 // The window (or, headless, an off-screen 750 x 1334 surface on SDL's software renderer) and the
 // drawing of the scene: the design canvas scaled to fit and letterboxed.
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -21,8 +22,20 @@ class Display {
     static bool IsOpen();
     static bool IsHeadless();
 
-    // Draws the scene and shows it (the frame's drawing step).
-    static void Render();
+    // Draws the scene and shows it (the frame's drawing step). Windowed, only what changed since
+    // the last frame is drawn, and a frame where nothing changed is neither drawn nor shown; true
+    // when pixels were drawn.
+    static bool Render();
+    // Whether a frame draws only what changed (on by default in a window; headless frames are
+    // drawn whole unless this asks otherwise).
+    static void SetIncremental(bool on);
+    // The next frame is drawn whole.
+    static void Invalidate();
+    struct Stats {
+        uint64_t framesDrawn = 0;
+        uint64_t lastPixels = 0;  // pixels drawn again in the last frame that drew any
+    };
+    static Stats GetStats();
     // Windowed: reads window events into the pointer queue; false once the window is closed.
     static bool PumpEvents();
     // Writes a PNG of the frame (headless: the design canvas; windowed: the window).

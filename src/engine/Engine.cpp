@@ -2,10 +2,14 @@
 
 #include <SDL.h>
 
+#include <algorithm>
+#include <cmath>
+
 #include "engine/App.h"
 #include "engine/Audio.h"
 #include "engine/AudioSource.h"
 #include "engine/Display.h"
+#include "engine/Http.h"
 #include "engine/Input.h"
 #include "engine/Log.h"
 #include "engine/Scenes.h"
@@ -13,6 +17,16 @@
 #include "engine/SkeletonAnimation.h"
 
 namespace eng {
+namespace {
+bool gDrew = true;  // the last frame changed the picture
+
+// Something wants the next frame at the frame rate: the picture is changing, the pointer is
+// held, a request or a scene switch is on its way, a script is playing, or an event is waiting.
+bool Busy() {
+    return gDrew || Input::IsPressed() || Http::ActiveCount() > 0 || Scenes::Pending() || Script::Running() ||
+           SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+}
+}  // namespace
 
 void Engine::Install() {
     App& app = App::Get();
@@ -31,7 +45,7 @@ void Engine::Install() {
     app.AddDrawHook([](float dt) {
         // Animations pose after the frame's updates and tweens, just before drawing.
         SkeletonAnimation::UpdateAll(dt);
-        if (Display::IsOpen()) Display::Render();
+        gDrew = Display::IsOpen() && Display::Render();
     });
 }
 
@@ -55,13 +69,26 @@ int Engine::Run(const AppOptions& options) {
     uint64_t freq = SDL_GetPerformanceFrequency();
     uint64_t last = SDL_GetPerformanceCounter();
     const double frameTime = 1.0 / std::max(1, app.targetFrameRate);
+    gDrew = true;
     while (!app.quitRequested()) {
-        uint64_t now = SDL_GetPerformanceCounter();
-        double dt = static_cast<double>(now - last) / freq;
-        if (dt < frameTime) {
-            SDL_Delay(static_cast<Uint32>((frameTime - dt) * 1000));
+        double elapsed = static_cast<double>(SDL_GetPerformanceCounter() - last) / freq;
+        if (elapsed < frameTime) {
+            SDL_Delay(static_cast<Uint32>((frameTime - elapsed) * 1000));
             continue;
         }
+        // Nothing changing and nothing due: sleep until an event comes or the next timer or
+        // routine is due. Frames still come at least every maxDeltaTime, so behaviours that
+        // follow the clock (a countdown in seconds) stay current and game time keeps up with
+        // real time.
+        if (!Busy()) {
+            double due = std::min(app.SecondsUntilDue(), static_cast<double>(app.maxDeltaTime));
+            if (elapsed < due) {
+                SDL_WaitEventTimeout(nullptr, static_cast<int>(std::ceil((due - elapsed) * 1000)));
+                continue;  // an event came or the time is up: measured again above
+            }
+        }
+        uint64_t now = SDL_GetPerformanceCounter();
+        double dt = static_cast<double>(now - last) / freq;
         last = now;
         app.Step(static_cast<float>(dt));
         if (scripted && !Script::Running() && !app.quitRequested()) {

@@ -10,7 +10,9 @@ class Engine {
   public:
     static void Install();
     // Runs the frame loop: headless with the fixed time step until the script ends (a couple of
-    // seconds without one), windowed at 60 frames a second until the window closes or quit.
+    // seconds without one), windowed until the window closes or quit: at up to 60 frames a second
+    // while anything changes or is due, and asleep between events otherwise (a still screen is
+    // stepped every maxDeltaTime and not drawn again).
     // Returns the exit code.
     static int Run(const AppOptions& options);
 };

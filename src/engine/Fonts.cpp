@@ -25,6 +25,8 @@ struct FontState {
     std::unordered_map<std::string, int> widths;
 };
 
+uint64_t gGeneration = 1;
+
 FontState& F() {
     static FontState s;
     return s;
@@ -73,6 +75,7 @@ bool Fonts::Init(std::string* error) {
     auto& f = F();
     if (!f.tried) {
         f.tried = true;
+        ++gGeneration;
         if (!TTF_WasInit() && TTF_Init() != 0) {
             f.error = std::string("SDL_ttf could not start: ") + TTF_GetError();
         } else if ((f.fontconfig = FcInit())) {
@@ -175,6 +178,10 @@ TexturePtr Fonts::RenderLine(std::string_view line, int px) {
     return t;
 }
 
+uint64_t Fonts::Generation() {
+    return gGeneration;
+}
+
 size_t Fonts::CachedLineBytes() {
     return F().lineBytes;
 }
@@ -188,6 +195,7 @@ void Fonts::Shutdown() {
     f.fonts.clear();
     if (f.fontconfig) FcFini();
     f = FontState{};
+    ++gGeneration;
 }
 
 }  // namespace eng

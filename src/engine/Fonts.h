@@ -1,6 +1,7 @@
 #pragma once
 // The game's one face, a Chinese font found through fontconfig (Noto Sans CJK SC, then
 // WenQuanYi), opened once per pixel size, with rendered lines cached.
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -28,6 +29,8 @@ class Fonts {
     static TexturePtr RenderLine(std::string_view line, int pixelSize);
     // Pixel bytes of the rendered lines kept in the cache.
     static size_t CachedLineBytes();
+    // Changes whenever the face opens or closes (what was rendered before is stale then).
+    static uint64_t Generation();
     // Frees fonts and cached lines.
     static void Shutdown();
 };

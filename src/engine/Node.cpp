@@ -72,6 +72,13 @@ void Behaviour::StepRoutines(float dt) {
                     _routines.end());
 }
 
+float Behaviour::SecondsToNextRoutine() const {
+    float due = 1e9f;
+    for (auto& r : _routines)
+        if (!r.stopped && !r.routine.done()) due = std::min(due, r.routine.SecondsToWake());
+    return due;
+}
+
 uint64_t Behaviour::Invoke(std::function<void()> fn, float delaySeconds) {
     return App::Get().After(delaySeconds, std::move(fn), this);
 }

@@ -58,6 +58,8 @@ class Behaviour : public Component {
     void StopRoutine(RoutineId id);
     void StopAllRoutines();
     size_t RunningRoutines() const;
+    // Game time until one of its routines next wants to run (a large number with none).
+    float SecondsToNextRoutine() const;
     // One-shot delayed call in game time; cancelled with the behaviour.
     uint64_t Invoke(std::function<void()> fn, float delaySeconds);
 

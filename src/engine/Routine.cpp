@@ -1,5 +1,6 @@
 #include "engine/Routine.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 #include "engine/Log.h"
@@ -73,6 +74,13 @@ bool Routine::Resume(Handle leaf) {
         }
         return true;
     }
+}
+
+float Routine::SecondsToWake() const {
+    Handle leaf = Leaf();
+    if (!leaf || leaf.done()) return 0;
+    const auto& p = leaf.promise();
+    return p.wait == Wait::Seconds ? std::max(0.f, p.secondsLeft) : 0;
 }
 
 bool Routine::Begin() {

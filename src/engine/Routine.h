@@ -75,6 +75,9 @@ class Routine {
     bool Step(float dt);
     // Runs up to the first wait (called by StartRoutine).
     bool Begin();
+    // Game time until it next wants to run: 0 when it waits for the next frame or polls a
+    // condition, the time left when it waits a while.
+    float SecondsToWake() const;
 
   private:
     void Destroy();

@@ -184,7 +184,8 @@ void SkeletonAnimation::Apply() {
 }
 
 void SkeletonAnimation::UpdateAll(float dt) {
-    auto live = Live();  // a player made or destroyed by another's update is safe
+    static std::vector<SkeletonAnimation*> live;
+    live.assign(Live().begin(), Live().end());  // a player made or destroyed by another's update is safe
     for (SkeletonAnimation* s : live)
         if (std::find(Live().begin(), Live().end(), s) != Live().end() && s->IsShown()) s->Update(dt);
 }

@@ -102,21 +102,34 @@ void Text::Draw(Canvas& canvas) const {
     float k = canvas.scale() * std::fabs(ws.y);  // pixels per design unit of this label
     if (k <= 0) return;
     int px = PixelSize(fontSize, k);
-    auto lines = Layout(*this, px, r.size.x * canvas.scale());
-    float lineH = Fonts::LineHeight(px) * lineSpacing / canvas.scale();  // world units
-    float blockH = lineH * lines.size();
+    float widthPx = r.size.x * canvas.scale();
+    // Laid out and rendered once per change, not every frame.
+    auto& cache = _drawn;
+    if (cache.generation != Fonts::Generation() || cache.px != px || cache.widthPx != widthPx ||
+        cache.wrap != wrap || cache.text != text) {
+        cache.generation = Fonts::Generation();
+        cache.px = px;
+        cache.widthPx = widthPx;
+        cache.wrap = wrap;
+        cache.text = text;
+        cache.lines.clear();
+        for (auto& line : Layout(*this, px, widthPx)) cache.lines.push_back(Fonts::RenderLine(line, px));
+        cache.lineHeight = Fonts::LineHeight(px);
+    }
+    float lineH = cache.lineHeight * lineSpacing / canvas.scale();  // world units
+    float blockH = lineH * cache.lines.size();
     int a = static_cast<int>(alignment);
     int row = a / 3, col = a % 3;
     float top = row == 0   ? r.center.y + r.size.y * 0.5f
                 : row == 1 ? r.center.y + blockH * 0.5f
                            : r.center.y - r.size.y * 0.5f + blockH;
     float left = r.center.x - r.size.x * 0.5f, right = r.center.x + r.size.x * 0.5f;
-    for (size_t i = 0; i < lines.size(); ++i, top -= lineH) {
-        TexturePtr t = Fonts::RenderLine(lines[i], px);
+    for (size_t i = 0; i < cache.lines.size(); ++i, top -= lineH) {
+        const TexturePtr& t = cache.lines[i];
         if (!t) continue;
         float w = t->width() / canvas.scale();
         float x = col == 0 ? left : col == 1 ? r.center.x - w * 0.5f : right - w;
-        canvas.DrawTextureAt(*t, {x, top}, 1.f / canvas.scale(), c);
+        canvas.DrawTextureAt(t, {x, top}, 1.f / canvas.scale(), c);
     }
 }
 

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "engine/Graphic.h"
+#include "engine/Texture.h"
 
 namespace eng {
 
@@ -38,6 +39,19 @@ class Text : public Graphic {
     void Draw(Canvas& canvas) const override;
     std::unique_ptr<Component> Clone() const override;
     const char* TypeName() const override { return "Text"; }
+
+  private:
+    // The lines as last drawn, kept until the text, its size or its width changes.
+    struct Drawn {
+        uint64_t generation = 0;
+        int px = 0;
+        float widthPx = -1;
+        bool wrap = true;
+        std::string text;
+        std::vector<TexturePtr> lines;
+        int lineHeight = 0;
+    };
+    mutable Drawn _drawn;
 };
 
 }  // namespace eng

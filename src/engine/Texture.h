@@ -58,6 +58,18 @@ class Texture {
     static void SetLiveRenderer(uint64_t generation, bool smooth = false);
     static bool SmoothScaling();
 
+    // Drawing's own: parts of this picture scaled (and flipped) to the pixel sizes they are drawn
+    // at again and again, so that they are copied one to one, which clips exactly and costs less.
+    struct Scaled {
+        int sx = 0, sy = 0, sw = 0, sh = 0, w = 0, h = 0;
+        bool flipX = false, flipY = false;
+        int uses = 0;
+        uint64_t lastUse = 0;
+        uint64_t version = 0;
+        std::shared_ptr<Texture> texture;
+    };
+    mutable std::vector<Scaled> scaled;
+
   private:
     void DropUploads();
     SDL_Surface* _surface = nullptr;

@@ -428,13 +428,20 @@ TEST_F(SaveStore, WithdrawMarksTheTierSpendsItsCoinsAndAsksTheServerOnlyWhenTheT
     UseTables({{"MaxEnergy", "10"}, {"CreateEnergyTime", "300"}}, kTiers, "[]");
     DataManager* dm = Started();
     dm->PlayerData()->adCoin = 100;
-    std::vector<int> sent;
-    DataManagerLinks::sendWithDrawHook = [&](int id) { sent.push_back(id); };
+    // The claim goes out as the "withdraw" message; the answer's figures come back.
+    nettest::RawServer server(
+        [&](const std::string&) { return Ok(R"({"success":true,"adCoin":75,"adCount":3})"); });
+    MakeNet(server.base());
+    auto sent = [&] {
+        std::vector<std::string> lines;
+        for (const auto& r : server.requests()) lines.push_back(nettest::RawRequest::Parse(r).line);
+        return lines;
+    };
     int refreshes = 0;
     DataManagerLinks::freshWithDrawHook = [&] { refreshes += 1; };
     DataManagerLinks::freshCoinHook = [&] { refreshes += 10; };
     dm->withDraw(1);  // withDrawFlag 1: settled in the record alone
-    EXPECT_TRUE(sent.empty());
+    EXPECT_EQ(NetWork::Instance()->requestCount(), 0u);
     PlayerData stored = Stored();
     EXPECT_TRUE(stored.drawDatas[0].isFinish);
     EXPECT_EQ(stored.adCoin, 95);
@@ -442,7 +449,8 @@ TEST_F(SaveStore, WithdrawMarksTheTierSpendsItsCoinsAndAsksTheServerOnlyWhenTheT
     EXPECT_EQ(dm->withDrawId(), 2);
     EXPECT_EQ(refreshes, 11) << "home page and board show the spent coins";
     dm->withDraw(2);
-    EXPECT_EQ(sent, std::vector<int>{2});
+    ASSERT_TRUE(PumpUntil([&] { return NetWork::Instance()->requestCount() == 0; }));
+    EXPECT_EQ(sent(), std::vector<std::string>{"POST /withdraw HTTP/1.1"});
     EXPECT_TRUE(Stored().drawDatas[1].isFinish);
     EXPECT_EQ(Stored().adCoin, 75);
     EXPECT_EQ(dm->withDrawId(), 3);

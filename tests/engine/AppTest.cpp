@@ -344,3 +344,46 @@ TEST_F(AppTest, SingletonBehaviour) {
     App::Reset();
     EXPECT_EQ(DataManager::Instance(), nullptr);
 }
+
+// What a sleeping window waits for: the nearest timer or routine wait, and nothing at all while
+// work is due in the next frame.
+TEST_F(AppTest, TheLoopKnowsWhenWorkIsNextDue) {
+    EXPECT_GE(app().SecondsUntilDue(), 1e6) << "nothing to do";
+    Recorder* a = Make("A");
+    uint64_t timer = app().After(8 * kDt, [] {});
+    EXPECT_FLOAT_EQ(app().SecondsUntilDue(), 8 * kDt);
+    RoutineId waiting = a->StartRoutine([]() -> Routine { co_await WaitSeconds{3 * kDt}; }());
+    EXPECT_FLOAT_EQ(app().SecondsUntilDue(), 3 * kDt);
+    app().Step(kDt);
+    EXPECT_FLOAT_EQ(app().SecondsUntilDue(), 2 * kDt) << "the wait counts down with game time";
+    a->node()->SetActive(false);
+    EXPECT_FLOAT_EQ(app().SecondsUntilDue(), 7 * kDt) << "a routine of a hidden node does not run";
+    a->node()->SetActive(true);
+    a->StopRoutine(waiting);
+    app().Cancel(timer);
+    EXPECT_GE(app().SecondsUntilDue(), 1e6);
+
+    struct Case {
+        const char* what;
+        std::function<void()> start;
+    };
+    Case cases[] = {
+        {"a routine waiting for the next frame",
+         [&] { a->StartRoutine([]() -> Routine { co_await NextFrame{}; }()); }},
+        {"a routine polling a condition",
+         [&] { a->StartRoutine([]() -> Routine { co_await Until{[] { return false; }}; }()); }},
+        {"a running tween",
+         [&] {
+             app().tweens().MoveLocal(a->node(), {10, 0}, 1);
+         }},
+        {"work posted from another thread", [&] { app().Post([] {}); }},
+    };
+    for (auto& c : cases) {
+        c.start();
+        EXPECT_EQ(app().SecondsUntilDue(), 0) << c.what;
+        a->StopAllRoutines();
+        app().tweens().Clear();
+        app().Step(kDt);
+        EXPECT_GE(app().SecondsUntilDue(), 1e6) << "after " << c.what;
+    }
+}
