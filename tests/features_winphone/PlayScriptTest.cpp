@@ -2,6 +2,7 @@
 // headless with a fixed clock and seed; the outcome is read from the saved record, the photo
 // folder and the screens themselves.
 #include <fstream>
+#include <optional>
 #include <sstream>
 
 #include "WinPhoneScene.h"
@@ -14,7 +15,12 @@ namespace {
 
 class PlayScript : public WinPhoneScene {
   protected:
-    HostActivity* hostForScene() override { return &desktop; }
+    // Made once the fixture has its temporary folder: its statistics go there, not into the
+    // working folder (the checkout, under ctest).
+    HostActivity* hostForScene() override {
+        desktop.emplace(DesktopHost::Config{}, (dir / "events.jsonl").string());
+        return &*desktop;
+    }
     void TearDown() override {
         eng::Script::Reset();
         eng::Script::SetHostHandler(nullptr);
@@ -31,7 +37,7 @@ class PlayScript : public WinPhoneScene {
         for (size_t at = script.find("SHOTS"); at != std::string::npos; at = script.find("SHOTS", at))
             script.replace(at, 5, shots);
         eng::Script::SetHostHandler([this](const std::vector<std::string>& args, std::string& error) {
-            return desktop.HandleScriptCommand(args, error);
+            return desktop->HandleScriptCommand(args, error);
         });
         std::string error;
         EXPECT_TRUE(eng::Script::LoadText(script, name, &error)) << error;
@@ -50,7 +56,7 @@ class PlayScript : public WinPhoneScene {
         EXPECT_TRUE(text && eng::FromJson(*text, p));
         return p;
     }
-    DesktopHost desktop{DesktopHost::Config{}, (dir / "events.jsonl").string()};
+    std::optional<DesktopHost> desktop;
 };
 
 TEST_F(PlayScript, SignInAndSpinForVideosAtLevelSix) {
