@@ -2,7 +2,6 @@
 // headless with a fixed clock and seed; the outcome is read from the saved record, the photo
 // folder and the screens themselves.
 #include <fstream>
-#include <optional>
 #include <sstream>
 
 #include "WinPhoneScene.h"
@@ -15,11 +14,10 @@ namespace {
 
 class PlayScript : public WinPhoneScene {
   protected:
-    // Made once the fixture has its temporary folder: its statistics go there, not into the
-    // working folder (the checkout, under ctest).
+    // Made once the test's folder is known, so its statistics file lands there.
     HostActivity* hostForScene() override {
-        desktop.emplace(DesktopHost::Config{}, (dir / "events.jsonl").string());
-        return &*desktop;
+        desktop = std::make_unique<DesktopHost>(DesktopHost::Config{}, (dir / "events.jsonl").string());
+        return desktop.get();
     }
     void TearDown() override {
         eng::Script::Reset();
@@ -56,7 +54,7 @@ class PlayScript : public WinPhoneScene {
         EXPECT_TRUE(text && eng::FromJson(*text, p));
         return p;
     }
-    std::optional<DesktopHost> desktop;
+    std::unique_ptr<DesktopHost> desktop;
 };
 
 TEST_F(PlayScript, SignInAndSpinForVideosAtLevelSix) {
