@@ -20,9 +20,10 @@ namespace {
 class RewardScript : public ::testing::Test {
   protected:
     void SetUp() override {
-        dir = std::filesystem::temp_directory_path() /
-              ("pintu-rewards-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) +
-               "-" + std::to_string(::getpid()));
+        dir =
+            std::filesystem::temp_directory_path() /
+            ("pintu-rewards-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) +
+             "-" + std::to_string(::getpid()));
         std::filesystem::remove_all(dir);
         std::filesystem::create_directories(dir);
         server = servertest::StartServer((dir / "server.sqlite3").string());
@@ -43,10 +44,15 @@ class RewardScript : public ::testing::Test {
             ADD_FAILURE() << "build the game first: " << game;
             return -1;
         }
-        std::string command = "cd '" + dir.string() + "' && '" + game.string() + "' --headless --seed 7 --assets '" +
-                              PINTU_ASSETS + "' --data-dir data --clock \"2026-03-10 12:00:00\" --Url http://127.0.0.1:" +
-                              std::to_string(server->port()) + "/ " + extra + " --script '" + script.string() +
-                              "' > out.log 2>&1";
+        std::string base = "http://127.0.0.1:" + std::to_string(server->port());
+        std::ofstream(dir / "host.json")
+            << R"({"checkUpdate":true,"checkAudit":true,"auditTime":"2020-01-01",)"
+            << R"("version":1,"versionURL":")" << base << R"(/version.json"})";
+        std::string command = "cd '" + dir.string() + "' && '" + game.string() +
+                              "' --headless --seed 7 --assets '" + PINTU_ASSETS +
+                              "' --data-dir data --clock \"2026-03-10 12:00:00\" --host-config host.json" +
+                              " --Url " + base + "/ --geoUrl " + base + " " + extra + " --script '" +
+                              script.string() + "' > out.log 2>&1";
         int status = std::system(command.c_str());
         output = read(dir / "out.log");
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -83,6 +89,34 @@ class RewardScript : public ::testing::Test {
         return p;
     }
 
+    // A record in the store before the run, as an earlier run of the game left it.
+    void seed(const PlayerData& p) {
+        std::filesystem::create_directories(dir / "data");
+        eng::Prefs::Open((dir / "data").string());
+        auto stored = DataManager::SaveCipher(DataManager::DefaultSaveKey).Encrypt(eng::ToJson(p));
+        ASSERT_TRUE(stored);
+        eng::Prefs::SetString(DataManager::PlayerKey, *stored);
+        eng::Prefs::Close();
+    }
+    static PlayerData record(int adCoin) {
+        PlayerData p;
+        p.GameLevel = 1;
+        p.Id = "123456789";
+        p.NickName = "游客12345";
+        p.Energy = 20;
+        p.adCoin = adCoin;
+        p.LoginDateTime = "2026-03-10 11:00:00";
+        p.GUID = kGuid;
+        p.signData.StartTime = "2026-03-10";
+        return p;
+    }
+    // The server's figures for the player (a new session, after the game has gone).
+    nlohmann::json serverFigures() {
+        servertest::WireClient client(server->port());
+        return client.Connect(kGuid).msg;
+    }
+    static constexpr const char* kGuid = "rewards-play-guid";
+
     std::filesystem::path dir;
     std::unique_ptr<srv::GameServer> server;
     std::string output;
@@ -115,6 +149,67 @@ TEST_F(RewardScript, SigningInOnTheFirstDayFreeAndOnTheSecondAfterAVideo) {
     PlayerData p = saved();
     EXPECT_EQ(p.signData.SignTimeList, (std::vector<std::string>{"2026-03-10", "2026-03-11"}));
     EXPECT_EQ(p.adCoin, 1) << "the sign-in video pays its advert coin, nothing else";
+}
+
+TEST_F(RewardScript, BindingWeChatThroughTheHostsPromptAndClaimingTheNewPlayerTier) {
+    // One advert coin, counted by the server as well as in the record.
+    servertest::WireClient client(server->port());
+    ASSERT_EQ(client.Connect(kGuid).status, "success");
+    ASSERT_EQ(client.AddAd(1).status, "success");
+    seed(record(1));
+    ASSERT_EQ(play(shipped("withdraw.txt"), "--openView ui_withDraw"), 0) << output;
+    EXPECT_EQ(textOf(dump("withdraw_bound.json"), "TipsText"), "微信绑定成功");
+    auto claimed = dump("withdraw_claimed.json");
+    EXPECT_EQ(textOf(claimed, "coinText"), "0");
+    ASSERT_NE(shown(claimed, "timeDesc"), nullptr) << "the fresh claim's time note";
+    EXPECT_EQ(shown(claimed, "btnGet")->value("sprite", ""), "ui_btn_ylq");
+    EXPECT_EQ(textOf(dump("withdraw_paid.json"), "TipsText"), "提现申请成功，请留意微信到账");
+    PlayerData p = saved();
+    EXPECT_TRUE(p.BindWeChat);
+    EXPECT_EQ(p.OpenId, "open-7");
+    EXPECT_TRUE(p.drawDatas.at(0).isFinish);
+    EXPECT_EQ(p.adCoin, 0);
+    EXPECT_EQ(p.adCount, 1) << "the server's counters";
+    EXPECT_EQ(output.find("open-7"), std::string::npos) << "the WeChat ids stay out of the log";
+}
+
+TEST_F(RewardScript, AClaimTheServerRefusesStaysClaimedAndFollowsTheServersCounters) {
+    // The server's tiers were changed since the game's tables were shipped: its new-player tier
+    // costs five coins, the game still says one.
+    std::filesystem::path tables = dir / "server-tables";
+    std::filesystem::copy(servertest::AssetTables(), tables);
+    std::string tiers = read(tables / "WithDraw.json");
+    const std::string from = "\"needCoin\": 1,", to = "\"needCoin\": 5,";
+    size_t at = tiers.find(from);
+    ASSERT_NE(at, std::string::npos);
+    tiers.replace(at, from.size(), to);
+    std::ofstream(tables / "WithDraw.json") << tiers;
+    server.reset();
+    srv::ServerOptions options;
+    options.tables = tables.string();
+    server = servertest::StartServer((dir / "server2.sqlite3").string(), options);
+    ASSERT_TRUE(server);
+    // A bound player with one coin, as the server counts them.
+    servertest::WireClient client(server->port());
+    ASSERT_EQ(client.Connect(kGuid).status, "success");
+    ASSERT_EQ(client.AddAd(1).status, "success");
+    ASSERT_EQ(client.Bind("open-8", "user-8").msg["success"], true);
+    PlayerData p = record(1);
+    p.BindWeChat = true;
+    p.OpenId = "open-8";
+    p.UserId = "user-8";
+    seed(p);
+
+    ASSERT_EQ(play(shipped("withdraw_refused.txt"), "--openView ui_withDraw"), 0) << output;
+    auto claimed = dump("refused_claimed.json");
+    EXPECT_EQ(textOf(claimed, "coinText"), "0") << "committed and costed before the answer";
+    EXPECT_EQ(shown(claimed, "btnGet")->value("sprite", ""), "ui_btn_ylq");
+    EXPECT_EQ(shown(claimed, "TipsText"), nullptr) << "a refused claim shows no tip";
+    PlayerData after = saved();
+    EXPECT_TRUE(after.drawDatas.at(0).isFinish) << "a refusal does not undo the claim";
+    // The refusal gave the record the server's one coin back, and the script's video added one.
+    EXPECT_EQ(after.adCoin, 2) << "the record follows the server";
+    EXPECT_GE(serverFigures().value("adCoin", -1), 1) << "nothing was paid out";
 }
 
 }  // namespace
