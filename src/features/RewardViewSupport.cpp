@@ -1,6 +1,7 @@
 #include "features/RewardViewSupport.h"
 
 #include "engine/Log.h"
+#include "puzzle/PuzzleControl.h"
 #include "tables/LocalizationManager.h"
 #include "ui/AtlasManager.h"
 #include "ui/TipsView.h"
@@ -33,7 +34,7 @@ void SetButtonEnable(eng::Button* button, bool enable) {
 }
 
 void ContinueGame() {
-    // The board's stage flow resumes its countdown here once it has one to resume.
+    if (PuzzleControl* board = PuzzleControl::Instance()) board->continueGame();
 }
 
 void CloseLock::Start(eng::Button* button, float seconds) {

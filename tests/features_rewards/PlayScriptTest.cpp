@@ -69,13 +69,18 @@ class RewardScript : public ::testing::Test {
         EXPECT_TRUE(j.is_array()) << file << "\n" << output;
         return j.is_array() ? j : nlohmann::json::array();
     }
-    static const nlohmann::json* shown(const nlohmann::json& d, const std::string& name) {
+    // The first shown node of that name, below a node named `under` when one is given.
+    static const nlohmann::json* shown(const nlohmann::json& d, const std::string& name,
+                                       const std::string& under = "") {
         for (const auto& n : d)
-            if (n.value("name", "") == name) return &n;
+            if (n.value("name", "") == name &&
+                (under.empty() || n.value("path", "").find("/" + under + "/") != std::string::npos))
+                return &n;
         return nullptr;
     }
-    static std::string textOf(const nlohmann::json& d, const std::string& name) {
-        const nlohmann::json* n = shown(d, name);
+    static std::string textOf(const nlohmann::json& d, const std::string& name,
+                              const std::string& under = "") {
+        const nlohmann::json* n = shown(d, name, under);
         return n ? n->value("text", "") : "(not shown)";
     }
     // The player record the run left in its store.
@@ -123,32 +128,59 @@ class RewardScript : public ::testing::Test {
 };
 
 TEST_F(RewardScript, BuyingEnergyWithAVideoFromTheEnergyDialog) {
-    ASSERT_EQ(play(shipped("energy.txt"), "--openView ui_getEnergy"), 0) << output;
+    PlayerData none = record(0);
+    none.Energy = 0;
+    seed(none);
+    ASSERT_EQ(play(shipped("energy.txt")), 0) << output;
     auto open = dump("energy_open.json");
-    EXPECT_EQ(textOf(open, "descText"), "观看一段视频，即可获得5点体力");
-    EXPECT_EQ(textOf(open, "energyText"), "+5");
-    ASSERT_NE(shown(open, "btnSure"), nullptr);
-    EXPECT_EQ(shown(open, "btnSure")->value("interactable", true), false);
+    EXPECT_EQ(textOf(open, "descText", "ui_getEnergy"), "观看一段视频，即可获得5点体力");
+    EXPECT_EQ(textOf(open, "energyText", "ui_getEnergy"), "+5");
+    ASSERT_NE(shown(open, "btnSure", "ui_getEnergy"), nullptr);
+    EXPECT_EQ(shown(open, "btnSure", "ui_getEnergy")->value("interactable", true), false);
     EXPECT_EQ(shown(dump("energy_paid.json"), "ui_getEnergy"), nullptr) << "closed after the video";
     PlayerData p = saved();
-    EXPECT_EQ(p.Energy, 25) << "a full 20 plus 5, past the ceiling";
+    EXPECT_EQ(p.Energy, 5);
     EXPECT_EQ(p.adCoin, 1);
 }
 
 TEST_F(RewardScript, SigningInOnTheFirstDayFreeAndOnTheSecondAfterAVideo) {
-    ASSERT_EQ(play(shipped("sign.txt"), "--openView ui_sign"), 0) << output;
+    ASSERT_EQ(play(shipped("sign.txt")), 0) << output;
     auto refused = dump("sign_refused.json");
     EXPECT_EQ(textOf(refused, "TipsText"), "签到失败");
     auto day2 = dump("sign_day2.json");
-    std::vector<bool> checks;
-    for (const auto& n : day2)
-        if (n.value("name", "") == "Gou") checks.push_back(true);
-    EXPECT_EQ(checks.size(), 2u) << "two check marks";
+    int checks = 0;
+    for (const auto& n : day2) checks += n.value("name", "") == "Gou";
+    EXPECT_EQ(checks, 2) << "two check marks";
+    EXPECT_NE(shown(day2, "Gou", "SignItem1"), nullptr);
+    EXPECT_NE(shown(day2, "Gou", "SignItem2"), nullptr);
+    EXPECT_EQ(shown(day2, "Gou", "SignItem3"), nullptr);
     ASSERT_NE(shown(day2, "progSign"), nullptr);
     EXPECT_EQ(shown(day2, "progSign")->at("rect")[2], 92);
     PlayerData p = saved();
     EXPECT_EQ(p.signData.SignTimeList, (std::vector<std::string>{"2026-03-10", "2026-03-11"}));
     EXPECT_EQ(p.adCoin, 1) << "the sign-in video pays its advert coin, nothing else";
+}
+
+TEST_F(RewardScript, WatchingDailyVideosUntilTheLimit) {
+    PlayerData p = record(0);
+    p.todayVideoNum = 18;
+    seed(p);
+    ASSERT_EQ(play(shipped("dailyvideo.txt")), 0) << output;
+    auto notice = dump("daily_notice.json");
+    EXPECT_EQ(textOf(notice, "desc", "ui_notice"), "观看成功！\n所有红包的进度都增加了");
+    EXPECT_EQ(shown(notice, "ui_dailyVideo"), nullptr) << "the list gave way to the notice";
+    auto max = dump("daily_max.json");
+    EXPECT_EQ(textOf(max, "TipsText"), "视频次数已用完，休息一下吧");
+    ASSERT_NE(shown(max, "ui_dailyVideo"), nullptr);
+    PlayerData after = saved();
+    EXPECT_EQ(after.todayVideoNum, 20);
+    EXPECT_EQ(after.adCoin, 0) << "daily videos earn no advert coin";
+    ASSERT_EQ(after.videos.size(), 5u);
+    for (const auto& bar : after.videos) EXPECT_GT(bar.Progress, 0.0f) << bar.id;
+    // The first bar's percentage as the list shows it.
+    std::string percent = textOf(max, "progText", "ui_dailyVideo");
+    EXPECT_EQ(percent.back(), '%') << percent;
+    EXPECT_NE(percent, "0.00%");
 }
 
 TEST_F(RewardScript, BindingWeChatThroughTheHostsPromptAndClaimingTheNewPlayerTier) {
@@ -157,7 +189,7 @@ TEST_F(RewardScript, BindingWeChatThroughTheHostsPromptAndClaimingTheNewPlayerTi
     ASSERT_EQ(client.Connect(kGuid).status, "success");
     ASSERT_EQ(client.AddAd(1).status, "success");
     seed(record(1));
-    ASSERT_EQ(play(shipped("withdraw.txt"), "--openView ui_withDraw"), 0) << output;
+    ASSERT_EQ(play(shipped("withdraw.txt")), 0) << output;
     EXPECT_EQ(textOf(dump("withdraw_bound.json"), "TipsText"), "微信绑定成功");
     auto claimed = dump("withdraw_claimed.json");
     EXPECT_EQ(textOf(claimed, "coinText"), "0");
@@ -200,7 +232,7 @@ TEST_F(RewardScript, AClaimTheServerRefusesStaysClaimedAndFollowsTheServersCount
     p.UserId = "user-8";
     seed(p);
 
-    ASSERT_EQ(play(shipped("withdraw_refused.txt"), "--openView ui_withDraw"), 0) << output;
+    ASSERT_EQ(play(shipped("withdraw_refused.txt")), 0) << output;
     auto claimed = dump("refused_claimed.json");
     EXPECT_EQ(textOf(claimed, "coinText"), "0") << "committed and costed before the answer";
     EXPECT_EQ(shown(claimed, "btnGet")->value("sprite", ""), "ui_btn_ylq");
