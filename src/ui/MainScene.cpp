@@ -31,7 +31,6 @@ void MainScene::Setup(eng::Node* sceneRoot) {
     if (std::string first = eng::Settings::GetString("openView", ""); ui && !first.empty()) {
         ui->ShowTopUi(first);
         if (!ui->ShowingTopUi()) ui->ShowUI(first);
-        if (!ui->ShowingTopUi() && !ui->ShowingUI())
-        eng::Log::Error("main scene: no view named " + first);
+        if (!ui->ShowingTopUi() && !ui->ShowingUI()) eng::Log::Error("main scene: no view named " + first);
     }
 }
