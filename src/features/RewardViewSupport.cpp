@@ -34,15 +34,13 @@ void SetButtonEnable(eng::Button* button, bool enable) {
 }
 
 void ContinueGame() {
-    // Only a board on screen resumes: the same screens opened from the home page leave it alone.
-    if (auto* board = PuzzleControl::Instance()) board->continueGame();
+    if (PuzzleControl* board = PuzzleControl::Instance()) board->continueGame();
 }
 
 void CloseLock::Start(eng::Button* button, float seconds) {
     _button = button;
     delayTime = seconds;
-    // Counted down only from a positive value, a delay of 0 or less would lock the view for good.
-    SetButtonEnable(_button, !(seconds > 0));
+    SetButtonEnable(_button, false);
 }
 
 void CloseLock::Update(float dt) {
