@@ -1,7 +1,7 @@
 // The same play scripts run by the game itself, headless on the desktop host with a fixed seed and
-// clock: the views as the main scene holds them, opened with --openView, the pictures saved into the
-// folder --photoFolder names. The outcome is read from the saved record, the scene dump and the
-// photo folder.
+// clock, against the reference server: through the start screen to the home page, whose button opens
+// the view; the pictures saved into the folder --photoFolder names. The outcome is read from the saved
+// record, the scene dump and the photo folder.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -52,14 +52,15 @@ class GameScript : public ::testing::Test {
         text << in.rdbuf();
         return text.str();
     }
-    // Runs a script of tests/features_winphone/play (SHOTS standing for the shots folder); the
-    // game's exit code.
-    int play(const char* name, const std::string& extra) {
+    // Runs a script of tests/features_winphone/play (SHOTS standing for the shots folder) once the
+    // home page's button has opened its view; the game's exit code.
+    int play(const char* name, const std::string& homeButton) {
         std::string script =
+            "until MainPage 30\nframes 2\nshot SHOTS/home.png\ntap " + homeButton + "\n" +
             read(std::filesystem::path(PINTU_SOURCE_DIR) / "tests/features_winphone/play" / name);
         for (size_t at = script.find("SHOTS"); at != std::string::npos; at = script.find("SHOTS", at))
             script.replace(at, 5, shots.string());
-        return run(script, extra);
+        return run(script);
     }
     int run(const std::string& script, const std::string& extra = "") {
         std::filesystem::path game = std::filesystem::path(PINTU_BINARY_DIR) / "pintu";
@@ -116,7 +117,7 @@ class GameScript : public ::testing::Test {
 
 TEST_F(GameScript, SignInAndSpinForVideosAtLevelSix) {
     progress([](PlayerData& p) { p.GameLevel = 6; });
-    ASSERT_EQ(play("sign_and_spin.txt", "--openView ui_winPhone"), 0) << output;
+    ASSERT_EQ(play("sign_and_spin.txt", "btnWinPhone"), 0) << output;
     PlayerData p = saved();
     EXPECT_EQ(p.winphoneData.HasSignCount, 1) << output;
     EXPECT_EQ(p.winphoneData.PlayCount, 1);
@@ -138,7 +139,7 @@ TEST_F(GameScript, SignInAndSpinForVideosAtLevelSix) {
 
 TEST_F(GameScript, TheBookAfterTwoWinsSavesAPictureIntoThePhotoFolder) {
     progress([](PlayerData& p) { p.books = {1, 2}; });
-    ASSERT_EQ(play("book_save.txt", "--openView ui_book"), 0) << output;
+    ASSERT_EQ(play("book_save.txt", "btnBook"), 0) << output;
     nlohmann::json end = dump("book_end.json");
     ASSERT_TRUE(node(end, "ui_saveBook")) << output;
     EXPECT_EQ(node(end, "title")->value("text", ""), "林间小屋");
