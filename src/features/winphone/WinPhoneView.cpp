@@ -192,7 +192,7 @@ void WinPhoneView::Update(float dt) {
 
 void WinPhoneView::hideMe() {
     if (UIManager* ui = UIManager::Instance()) ui->CloseUI();
-    // Opened from the board, the stage countdown resumes (from the home page nothing happens).
+    // Opened over a stage, the screen paused its countdown.
     if (PuzzleControl* board = PuzzleControl::Instance()) board->continueGame();
 }
 
