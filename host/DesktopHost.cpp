@@ -47,6 +47,23 @@ DesktopHost::Config DesktopHost::LoadConfig(const std::string& path) {
     return config;
 }
 
+std::optional<DesktopHost::Config> DesktopHost::ReadConfig(const std::string& path, std::string* error) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        if (error) *error = "cannot read " + path;
+        return std::nullopt;
+    }
+    std::stringstream text;
+    text << in.rdbuf();
+    Config config;
+    std::string why;
+    if (!eng::FromJson(text.str(), config, &why)) {
+        if (error) *error = path + " is not a valid host config (" + why + ")";
+        return std::nullopt;
+    }
+    return config;
+}
+
 DesktopHost::DesktopHost(Config config, std::string eventsPath)
     : _config(std::move(config)), _eventsPath(std::move(eventsPath)) {}
 

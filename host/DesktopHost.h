@@ -35,6 +35,8 @@ class DesktopHost : public HostActivity {
     // Reads the config file; a missing file gives the defaults, a malformed one is logged and gives
     // the defaults too.
     static Config LoadConfig(const std::string& path);
+    // The same, strict: nullopt and *error when the file cannot be read or is not a host config.
+    static std::optional<Config> ReadConfig(const std::string& path, std::string* error);
 
     DesktopHost(Config config, std::string eventsPath);
     ~DesktopHost() override;

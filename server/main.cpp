@@ -6,9 +6,12 @@
 
 #include "lib/CommandLine.h"
 #include "lib/GameServer.h"
-#include "lib/SqliteStorage.h"
+#include "lib/Payouts.h"
+#include "lib/Storage.h"
 
 int main(int argc, char** argv) {
+    if (argc > 1 && std::string(argv[1]) == "payouts")
+        return srv::RunPayouts(argc - 1, argv + 1, std::cout, std::cerr);
     // Every request allocates and frees a few kilobytes on its worker's heap; glibc would hand the
     // free top of each heap back to the system again and again, and every such madvise stops all
     // the process's threads for a TLB flush. Keep up to 64 MiB instead.
@@ -28,7 +31,7 @@ int main(int argc, char** argv) {
     std::signal(SIGPIPE, SIG_IGN);
     try {
         srv::GameTables tables = srv::GameTables::Load(options.tables);
-        auto storage = std::make_unique<srv::SqliteStorage>(options.db);
+        auto storage = srv::OpenStorage(options.db);
         srv::GameServer server(options, std::move(tables), std::move(storage));
         if (server.Start() < 0) {
             std::cerr << "pintu-server: cannot listen on " << options.host << ":" << options.port

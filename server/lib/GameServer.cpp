@@ -171,6 +171,7 @@ GameServer::GameServer(ServerOptions options, GameTables tables, std::unique_ptr
       _storage(std::move(storage)),
       _log(std::move(log)),
       _builtInKey(_options.key),
+      _sessions(*_storage),
       _http(std::make_unique<HttpServer>(_options.keepAliveSeconds)) {
     if (!static_cast<HttpServer&>(*_http).OpenWake()) throw std::runtime_error("cannot make a pipe");
     Routes();

@@ -2,9 +2,10 @@
 
 #include <openssl/rand.h>
 
-#include <mutex>
 #include <stdexcept>
 #include <vector>
+
+#include "engine/Crypto.h"
 
 namespace srv {
 namespace {
@@ -44,56 +45,35 @@ std::string RandomHex(size_t bytes) {
     return out;
 }
 
-Sessions::Sessions(std::chrono::seconds idleLimit, Clock clock)
-    : _idleLimit(idleLimit),
-      _clock(clock ? std::move(clock) : [] { return std::chrono::steady_clock::now(); }) {}
+std::string TokenHash(const std::string& token) {
+    return eng::Sha256Hex(token);
+}
 
-long long Sessions::Ticks() const {
+Sessions::Sessions(Storage& store, std::chrono::seconds idleLimit, Clock clock)
+    : _store(store),
+      _idleLimit(idleLimit),
+      _clock(clock ? std::move(clock) : [] { return std::chrono::system_clock::now(); }) {}
+
+long long Sessions::Now() const {
     return std::chrono::duration_cast<std::chrono::seconds>(_clock().time_since_epoch()).count();
 }
 
 Session Sessions::Open(const std::string& playerId) {
-    auto e = std::make_shared<Entry>();
-    e->session = {RandomHex(kTokenBytes), playerId, RandomAlnum(kSignKeyChars)};
-    long long now = Ticks();
-    e->lastUsed = now;
-    std::unique_lock lock(_mutex);
-    if (auto it = _tokenOfPlayer.find(playerId); it != _tokenOfPlayer.end()) _byToken.erase(it->second);
-    _tokenOfPlayer[playerId] = e->session.token;
-    _byToken[e->session.token] = e;
-    if (now - _lastSweep >= _idleLimit.count()) Sweep(now);
-    return e->session;
+    Session s{RandomHex(kTokenBytes), playerId, RandomAlnum(kSignKeyChars)};
+    long long now = Now();
+    _store.OpenSession(TokenHash(s.token), playerId, s.signKey, now);
+    // Expired sessions are forgotten about once per idle period (by whichever server gets there).
+    long long last = _lastSweep.load();
+    if (now - last >= _idleLimit.count() && _lastSweep.compare_exchange_strong(last, now))
+        _store.DropSessions(now - _idleLimit.count());
+    return s;
 }
 
 std::optional<Session> Sessions::Find(const std::string& token) {
-    long long now = Ticks();
-    std::shared_ptr<Entry> e;
-    {
-        std::shared_lock lock(_mutex);
-        auto it = _byToken.find(token);
-        if (it == _byToken.end()) return std::nullopt;
-        e = it->second;
-    }
-    if (now - e->lastUsed.load() > _idleLimit.count()) return std::nullopt;
-    e->lastUsed = now;
-    return e->session;
-}
-
-size_t Sessions::size() const {
-    std::shared_lock lock(_mutex);
-    return _byToken.size();
-}
-
-void Sessions::Sweep(long long now) {
-    _lastSweep = now;
-    for (auto it = _byToken.begin(); it != _byToken.end();) {
-        if (now - it->second->lastUsed.load() > _idleLimit.count()) {
-            _tokenOfPlayer.erase(it->second->session.playerId);
-            it = _byToken.erase(it);
-        } else {
-            ++it;
-        }
-    }
+    long long now = Now();
+    auto stored = _store.FindSession(TokenHash(token), now, now - _idleLimit.count());
+    if (!stored) return std::nullopt;
+    return Session{token, stored->playerId, stored->signKey};
 }
 
 }  // namespace srv

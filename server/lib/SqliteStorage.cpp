@@ -6,39 +6,10 @@
 #include <iterator>
 #include <limits>
 
+#include "lib/Migrations.h"
+
 namespace srv {
 namespace {
-
-constexpr const char* kSchema = R"sql(
-CREATE TABLE IF NOT EXISTS players(
-  player_id  TEXT PRIMARY KEY,
-  game_id    TEXT NOT NULL DEFAULT '',
-  ad_coin    INTEGER NOT NULL DEFAULT 0 CHECK(ad_coin >= 0),
-  ad_count   INTEGER NOT NULL DEFAULT 0,
-  open_id    TEXT UNIQUE,
-  user_id    TEXT,
-  created_at INTEGER NOT NULL,
-  seen_at    INTEGER NOT NULL);
-CREATE TABLE IF NOT EXISTS ad_views(
-  view_id   INTEGER PRIMARY KEY,
-  player_id TEXT NOT NULL REFERENCES players(player_id),
-  ad_type   INTEGER NOT NULL,
-  ad_info   TEXT NOT NULL,
-  at        INTEGER NOT NULL);
-CREATE TABLE IF NOT EXISTS withdrawals(
-  player_id  TEXT NOT NULL REFERENCES players(player_id),
-  tier_id    INTEGER NOT NULL,
-  coins      INTEGER NOT NULL,
-  rmb        REAL NOT NULL,
-  open_id    TEXT NOT NULL,
-  status     TEXT NOT NULL DEFAULT 'pending',
-  created_at INTEGER NOT NULL,
-  PRIMARY KEY(player_id, tier_id));
-CREATE TABLE IF NOT EXISTS audit_reports(
-  report_id INTEGER PRIMARY KEY,
-  content   TEXT NOT NULL,
-  at        INTEGER NOT NULL);
-)sql";
 
 // The text of each prepared statement, by the Stmt enumerator of the same position.
 constexpr const char* kSql[] = {
@@ -68,6 +39,25 @@ constexpr const char* kSql[] = {
     "SELECT player_id, ?2, ?3, ?4, open_id, ?5 FROM players WHERE player_id = ?1",
     // kLogAudit
     "INSERT INTO audit_reports(content, at) VALUES(?1, ?2)",
+    // kOpenSession: one session per player, so a new one takes the old one's place
+    "INSERT INTO sessions(token_hash, player_id, sign_key, last_used) VALUES(?1, ?2, ?3, ?4) "
+    "ON CONFLICT(player_id) DO UPDATE SET token_hash = excluded.token_hash, sign_key = excluded.sign_key, "
+    "last_used = excluded.last_used",
+    // kFindSession
+    "SELECT player_id, sign_key FROM sessions WHERE token_hash = ?1 AND last_used >= ?2",
+    // kTouchSession: written at most once a second per session
+    "UPDATE sessions SET last_used = ?2 WHERE token_hash = ?1 AND last_used < ?2",
+    // kDropSessions
+    "DELETE FROM sessions WHERE last_used < ?1",
+    // kPending
+    "SELECT payout_id, player_id, tier_id, coins, rmb, open_id, created_at FROM withdrawals "
+    "WHERE status = 'pending' ORDER BY payout_id",
+    // kMarkPaid
+    "UPDATE withdrawals SET status = 'paid', paid_at = ?2 WHERE payout_id = ?1 AND status = 'pending'",
+    // kPayoutStatus
+    "SELECT status FROM withdrawals WHERE payout_id = ?1",
+    // kPing
+    "SELECT 1",
     "BEGIN IMMEDIATE",
     "COMMIT",
     "ROLLBACK",
@@ -75,8 +65,10 @@ constexpr const char* kSql[] = {
 
 // Most operations one transaction takes: bounds the wait of the first caller of a batch.
 constexpr size_t kMaxBatch = 512;
-// Commits between two passive checkpoints (about a thousand WAL pages at a few pages each).
-constexpr size_t kCommitsPerCheckpoint = 256;
+// Log pages after which a commit checkpoints them into the file (SQLite's own default); the log
+// file is then reused from its start and cut back to kLogBytesKept.
+constexpr int kCheckpointPages = 1000;
+constexpr const char* kLogBytesKept = "PRAGMA journal_size_limit=8388608";
 
 // The figures travel as the game's int: a stored count past it is answered as the largest int
 // rather than wrapping round to a negative one.
@@ -128,6 +120,7 @@ class SqliteStorage::Statement {
         }
     }
     long long Int(int col) const { return sqlite3_column_int64(_s, col); }
+    double Real(int col) const { return sqlite3_column_double(_s, col); }
     bool IsNull(int col) const { return sqlite3_column_type(_s, col) == SQLITE_NULL; }
     std::string Text(int col) const {
         const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(_s, col));
@@ -175,10 +168,10 @@ auto SqliteStorage::Submit(F op) -> decltype(op()) {
     return std::move(*job->result);
 }
 
-SqliteStorage::SqliteStorage(const std::string& path) : _path(path) {
+SqliteStorage::SqliteStorage(const std::string& path, bool create) {
     static_assert(std::size(kSql) == kCount, "one SQL text per statement");
-    int rc = sqlite3_open_v2(path.c_str(), &_db,
-                             SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
+    int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX | (create ? SQLITE_OPEN_CREATE : 0);
+    int rc = sqlite3_open_v2(path.c_str(), &_db, flags, nullptr);
     if (rc != SQLITE_OK) {
         std::string why = _db ? sqlite3_errmsg(_db) : sqlite3_errstr(rc);
         sqlite3_close(_db);
@@ -187,13 +180,16 @@ SqliteStorage::SqliteStorage(const std::string& path) : _path(path) {
     }
     try {
         sqlite3_busy_timeout(_db, 5000);
-        // WAL: readers never wait for the writer; NORMAL syncs at checkpoints, which survives a
-        // crash of the server (a power cut may lose the last commits, never corrupt the file).
+        // WAL: one sync per commit (FULL), none of them a full rewrite of the file. A commit that
+        // was answered is on the disk, so an answered credit or payout survives a power cut.
         Exec("PRAGMA journal_mode=WAL");
-        Exec("PRAGMA synchronous=NORMAL");
+        Exec("PRAGMA synchronous=FULL");
         Exec("PRAGMA foreign_keys=ON");
-        sqlite3_wal_autocheckpoint(_db, 0);  // the checkpointer thread does it
-        Exec(kSchema);
+        Exec(kLogBytesKept);
+        // Every operation runs on this one connection, so no reader ever holds a checkpoint back:
+        // each one copies the whole log and the next commit starts the log over.
+        sqlite3_wal_autocheckpoint(_db, kCheckpointPages);
+        Migrate();
         for (int i = 0; i < kCount; ++i)
             if (sqlite3_prepare_v3(_db, kSql[i], -1, SQLITE_PREPARE_PERSISTENT, &_stmts[i], nullptr) !=
                 SQLITE_OK)
@@ -204,7 +200,36 @@ SqliteStorage::SqliteStorage(const std::string& path) : _path(path) {
         throw;
     }
     _writer = std::thread([this] { WriterLoop(); });
-    _checkpointer = std::thread([this] { CheckpointLoop(); });
+}
+
+void SqliteStorage::Migrate() {
+    Exec("BEGIN IMMEDIATE");
+    try {
+        Exec("CREATE TABLE IF NOT EXISTS schema_version(version INTEGER NOT NULL)");
+        int version = 0;
+        {
+            sqlite3_stmt* q = nullptr;
+            if (sqlite3_prepare_v2(_db, "SELECT coalesce(max(version), 0) FROM schema_version", -1, &q,
+                                   nullptr) != SQLITE_OK)
+                Fail("reading the schema version");
+            if (sqlite3_step(q) == SQLITE_ROW) version = sqlite3_column_int(q, 0);
+            sqlite3_finalize(q);
+        }
+        if (version > SchemaVersion())
+            throw StorageError("database: its schema is version " + std::to_string(version) +
+                               ", newer than this server's " + std::to_string(SchemaVersion()));
+        for (const Migration& m : Migrations())
+            if (m.version > version) Exec(m.sqlite);
+        if (version < SchemaVersion()) {
+            Exec("DELETE FROM schema_version");
+            Exec(("INSERT INTO schema_version(version) VALUES(" + std::to_string(SchemaVersion()) + ")")
+                     .c_str());
+        }
+        Exec("COMMIT");
+    } catch (...) {
+        sqlite3_exec(_db, "ROLLBACK", nullptr, nullptr, nullptr);
+        throw;
+    }
 }
 
 SqliteStorage::~SqliteStorage() {
@@ -213,9 +238,7 @@ SqliteStorage::~SqliteStorage() {
         _stop = true;
     }
     _wake.notify_all();
-    _checkpointWake.notify_all();
     _writer.join();
-    _checkpointer.join();
     for (auto* s : _stmts) sqlite3_finalize(s);
     // The last connection to close checkpoints the whole log into the file.
     sqlite3_close(_db);
@@ -273,33 +296,6 @@ void SqliteStorage::RunBatch(std::deque<std::shared_ptr<Job>>& batch) {
     for (auto& job : batch) job->ready.store(true, std::memory_order_release);
     _batchesDone.fetch_add(1);
     _batchesDone.notify_all();
-    bool checkpoint = false;
-    {
-        std::lock_guard lock(_mutex);
-        checkpoint = ++_commitsSinceCheckpoint >= kCommitsPerCheckpoint;
-        if (checkpoint) _commitsSinceCheckpoint = 0;
-    }
-    if (checkpoint) _checkpointWake.notify_one();
-}
-
-void SqliteStorage::CheckpointLoop() {
-    // A connection of its own: a passive checkpoint copies what it can without stopping the writer.
-    sqlite3* db = nullptr;
-    if (sqlite3_open_v2(_path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) !=
-        SQLITE_OK) {
-        sqlite3_close(db);
-        return;  // the writer's own close still checkpoints at the end
-    }
-    std::unique_lock lock(_mutex);
-    while (!_stop) {
-        _checkpointWake.wait(lock);
-        if (_stop) break;
-        lock.unlock();
-        sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
-        lock.lock();
-    }
-    lock.unlock();
-    sqlite3_close(db);
 }
 
 sqlite3_stmt* SqliteStorage::Prepared(Stmt s) {
@@ -434,6 +430,69 @@ WithdrawOutcome SqliteStorage::Withdraw(
 void SqliteStorage::RecordAuditReport(const std::string& content) {
     Submit([&] {
         Statement(*this, kLogAudit).Bind(1, content).Bind(2, Now()).Run();
+        return true;
+    });
+}
+
+void SqliteStorage::OpenSession(const std::string& tokenHash, const std::string& playerId,
+                                const std::string& signKey, long long now) {
+    Submit([&] {
+        Statement(*this, kOpenSession)
+            .Bind(1, tokenHash)
+            .Bind(2, playerId)
+            .Bind(3, signKey)
+            .Bind(4, now)
+            .Run();
+        return true;
+    });
+}
+
+std::optional<StoredSession> SqliteStorage::FindSession(const std::string& tokenHash, long long now,
+                                                        long long usedSince) {
+    return Submit([&]() -> std::optional<StoredSession> {
+        StoredSession s;
+        {
+            Statement q(*this, kFindSession);
+            q.Bind(1, tokenHash).Bind(2, usedSince);
+            if (!q.Step()) return std::nullopt;
+            s = {q.Text(0), q.Text(1)};
+        }
+        Statement(*this, kTouchSession).Bind(1, tokenHash).Bind(2, now).Run();
+        return s;
+    });
+}
+
+void SqliteStorage::DropSessions(long long usedSince) {
+    Submit([&] {
+        Statement(*this, kDropSessions).Bind(1, usedSince).Run();
+        return true;
+    });
+}
+
+std::vector<PendingPayout> SqliteStorage::PendingPayouts() {
+    return Submit([&] {
+        std::vector<PendingPayout> out;
+        Statement q(*this, kPending);
+        while (q.Step())
+            out.push_back({q.Int(0), q.Text(1), ClampToInt(q.Int(2)), ClampToInt(q.Int(3)), q.Real(4),
+                           q.Text(5), q.Int(6)});
+        return out;
+    });
+}
+
+MarkPaidResult SqliteStorage::MarkPaid(long long payoutId) {
+    return Submit([&] {
+        Statement(*this, kMarkPaid).Bind(1, payoutId).Bind(2, Now()).Run();
+        if (sqlite3_changes(_db) == 1) return MarkPaidResult::Marked;
+        Statement q(*this, kPayoutStatus);
+        q.Bind(1, payoutId);
+        return q.Step() ? MarkPaidResult::AlreadyPaid : MarkPaidResult::NotFound;
+    });
+}
+
+void SqliteStorage::Ping() {
+    Submit([&] {
+        Statement(*this, kPing).Run();
         return true;
     });
 }

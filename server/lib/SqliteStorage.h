@@ -1,9 +1,10 @@
 #pragma once
-// Storage in one SQLite file in WAL mode, with group commit: the worker threads hand their
+// Storage in one SQLite file in WAL mode, with group commit: the HTTP threads hand their
 // operations to one writer thread, which runs everything that is waiting in one transaction and
-// answers the callers after the commit. SQLite runs one writer at a time anyway; batching turns one commit
-// per message into one per batch. Checkpoints run on a thread of their own so that their syncs never hold up
-// a commit.
+// answers the callers after the commit has been synced. SQLite runs one writer at a time anyway;
+// batching turns one commit (and one sync) per message into one per batch. The writer also
+// checkpoints the log into the file once it has grown past a thousand pages, so the log stays a
+// few megabytes however long the load lasts.
 #include <sqlite3.h>
 
 #include <atomic>
@@ -20,8 +21,8 @@ namespace srv {
 
 class SqliteStorage : public Storage {
   public:
-    // Opens (or creates) the file and its schema; throws StorageError.
-    explicit SqliteStorage(const std::string& path);
+    // Opens (or, with create, makes) the file and brings its schema up to date; throws StorageError.
+    explicit SqliteStorage(const std::string& path, bool create = true);
     ~SqliteStorage() override;
     SqliteStorage(const SqliteStorage&) = delete;
     SqliteStorage& operator=(const SqliteStorage&) = delete;
@@ -35,6 +36,14 @@ class SqliteStorage : public Storage {
         const std::string& playerId, const Payout& payout,
         const std::function<std::optional<Refusal>(const PlayerState&)>& decide) override;
     void RecordAuditReport(const std::string& content) override;
+    void OpenSession(const std::string& tokenHash, const std::string& playerId, const std::string& signKey,
+                     long long now) override;
+    std::optional<StoredSession> FindSession(const std::string& tokenHash, long long now,
+                                             long long usedSince) override;
+    void DropSessions(long long usedSince) override;
+    std::vector<PendingPayout> PendingPayouts() override;
+    MarkPaidResult MarkPaid(long long payoutId) override;
+    void Ping() override;
 
   private:
     class Statement;
@@ -42,8 +51,8 @@ class SqliteStorage : public Storage {
     template <class F>
     auto Submit(F op) -> decltype(op());
     void WriterLoop();
-    void CheckpointLoop();
     void RunBatch(std::deque<std::shared_ptr<Job>>& batch);
+    void Migrate();
     enum Stmt {
         kEnsurePlayer,
         kFigures,
@@ -56,6 +65,14 @@ class SqliteStorage : public Storage {
         kDeduct,
         kLogWithdraw,
         kLogAudit,
+        kOpenSession,
+        kFindSession,
+        kTouchSession,
+        kDropSessions,
+        kPending,
+        kMarkPaid,
+        kPayoutStatus,
+        kPing,
         kBegin,
         kCommit,
         kRollback,
@@ -69,17 +86,13 @@ class SqliteStorage : public Storage {
 
     sqlite3* _db = nullptr;
     sqlite3_stmt* _stmts[kCount] = {};
-    std::string _path;
 
     std::mutex _mutex;  // guards the queue and the stop flag
     std::condition_variable _wake;
     std::deque<std::shared_ptr<Job>> _queue;
     bool _stop = false;
-    size_t _commitsSinceCheckpoint = 0;
-    std::condition_variable _checkpointWake;
     std::atomic<int> _batchesDone{0};
     std::thread _writer;
-    std::thread _checkpointer;
 };
 
 }  // namespace srv

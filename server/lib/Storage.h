@@ -1,11 +1,17 @@
 #pragma once
-// What the server keeps per player, behind a small interface so another database can take
-// SQLite's place. Every operation is one transaction; implementations are safe to call from the
-// HTTP worker threads at once. Failures of the database throw StorageError.
+// What the server keeps per player, behind a small interface so that one SQLite file or a
+// PostgreSQL database serve alike. Every operation is one transaction; implementations are safe
+// to call from the HTTP threads at once. Failures of the database throw StorageError.
+//
+// What an answer promises: an operation that returned has been committed and synced to disk
+// (SQLite: the write-ahead log is synced at every commit; PostgreSQL: synchronous_commit as the
+// server is configured, "on" by default), so the answer the player got survives a power cut.
 #include <functional>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "lib/GameTables.h"
 #include "lib/Wire.h"
@@ -28,6 +34,25 @@ struct WithdrawOutcome {
     Figures figures;                 // after the claim (unchanged when refused)
 };
 
+// A session as stored: found by the hash of its token, never by the token itself.
+struct StoredSession {
+    std::string playerId;
+    std::string signKey;
+};
+
+// A withdrawal waiting for the studio's payment process.
+struct PendingPayout {
+    long long id = 0;
+    std::string playerId;
+    int tierId = 0;
+    int coins = 0;
+    double rmb = 0;
+    std::string openId;       // the WeChat account to pay
+    long long createdAt = 0;  // Unix seconds
+};
+
+enum class MarkPaidResult { Marked, AlreadyPaid, NotFound };
+
 class Storage {
   public:
     virtual ~Storage() = default;
@@ -42,11 +67,35 @@ class Storage {
     virtual bool BindWeChat(const std::string& playerId, const std::string& openId,
                             const std::string& userId) = 0;
     // Reads the player's state, asks decide, and when it pays deducts the coins and records a
-    // pending payout to the bound account, all in one transaction: a tier is never paid twice.
+    // pending payout to the bound account, all in one transaction: a tier is never paid twice,
+    // however many servers share the database.
     virtual WithdrawOutcome Withdraw(
         const std::string& playerId, const Payout& payout,
         const std::function<std::optional<Refusal>(const PlayerState&)>& decide) = 0;
     virtual void RecordAuditReport(const std::string& content) = 0;
+
+    // Sessions, shared by every server on the database. Times are Unix seconds, given by the
+    // caller. Opening replaces the player's previous session.
+    virtual void OpenSession(const std::string& tokenHash, const std::string& playerId,
+                             const std::string& signKey, long long now) = 0;
+    // The session when it was last used at or after usedSince; marks it used at now.
+    virtual std::optional<StoredSession> FindSession(const std::string& tokenHash, long long now,
+                                                     long long usedSince) = 0;
+    // Forgets the sessions last used before usedSince.
+    virtual void DropSessions(long long usedSince) = 0;
+
+    // The withdrawals not yet paid, oldest first, and settling one of them.
+    virtual std::vector<PendingPayout> PendingPayouts() = 0;
+    virtual MarkPaidResult MarkPaid(long long payoutId) = 0;
+
+    // A cheap round trip to the database; throws StorageError when it does not answer.
+    virtual void Ping() = 0;
 };
+
+// A "postgresql://" (or "postgres://") connection URI opens PostgreSQL; anything else is the
+// path of a SQLite file, made when missing unless create is false. The schema is created or
+// brought up to date. Throws StorageError.
+std::unique_ptr<Storage> OpenStorage(const std::string& db, bool create = true);
+bool IsPostgresUri(const std::string& db);
 
 }  // namespace srv

@@ -1,7 +1,7 @@
 #include "boot/Game.h"
 
-#include <exception>
-
+#include "boot/SceneLoader.h"
+#include "boot/StartPage.h"
 #include "data/DataManager.h"
 #include "engine/Display.h"
 #include "engine/Engine.h"
@@ -16,11 +16,17 @@
 #include "puzzle/PuzzleControl.h"
 #include "tables/LocalizationManager.h"
 #include "tables/ResManager.h"
-#include "tables/TableManager.h"
 #include "ui/AtlasManager.h"
 #include "ui/AudioManager.h"
 #include "ui/HeadIcon.h"
 #include "ui/MainScene.h"
+
+const std::vector<std::string>& BuildSettingKeys() {
+    // openView is a developer's: the view of the main scene opened by name as the scene starts.
+    static const std::vector<std::string> keys = {"Url",    "Timeout",     "KEY",     "saveKey",
+                                                  "geoUrl", "photoFolder", "openView"};
+    return keys;
+}
 
 int RunGame(const eng::AppOptions& options) {
     eng::App& app = eng::App::Get();
@@ -49,38 +55,25 @@ int RunGame(const eng::AppOptions& options) {
         if (sdk && !args.empty() && args[0] == "request") return sdk->HandleScriptRequest(args, err);
         return desktopHost.HandleScriptCommand(args, err);
     });
-    // Tables and texts first: everything after reads them.
+    // The managers the whole run shares, kept across scene loads. The start scene loads the tables,
+    // opens the save store and connects to the game server before the main scene comes.
     eng::Node* managers = app.Root()->CreateChild("Managers");
     managers->keepOnLoad = true;
+    managers->AddComponent<SceneLoader>();
     managers->AddComponent<ResManager>();
     managers->AddComponent<LocalizationManager>();
-    TableManager::Init();
-    eng::Log::Stage("tables");
-    // The player record, once the tables are loaded (the start-up sequence takes this over).
-    eng::Node* dataNode = app.Root()->CreateChild("DataManager");
-    dataNode->keepOnLoad = true;
-    try {
-        dataNode->AddComponent<DataManager>()->Init();
-    } catch (const std::exception& e) {
-        eng::Log::Error(std::string("pintu: the player record was not loaded: ") + e.what());
-    }
-    eng::Log::Stage("player record");
-    // The game server, connected once the record is there (the start-up sequence takes this over).
-    eng::Node* netNode = app.Root()->CreateChild("NetWork");
-    netNode->keepOnLoad = true;
-    NetWork* net = netNode->AddComponent<NetWork>();
-    if (DataManager* dm = DataManager::Instance(); dm && dm->PlayerData())
-        net->Connect(dm->PlayerData()->GUID, [](bool ok) {
-            eng::Log::Info(ok ? "pintu: connected to the game server"
-                              : "pintu: the game server did not answer");
-        });
-    // The UI services, and the main scene on the board for the player's level (until the stage
-    // flow and the home page take over).
     managers->AddComponent<AtlasManager>();
     managers->AddComponent<HeadIcon>();
-    managers->AddComponent<AudioManager>()->PlayMain();
+    managers->AddComponent<AudioManager>();
+    eng::Node* dataNode = app.Root()->CreateChild("DataManager");
+    dataNode->keepOnLoad = true;
+    dataNode->AddComponent<DataManager>();
+    eng::Node* netNode = app.Root()->CreateChild("NetWork");
+    netNode->keepOnLoad = true;
+    netNode->AddComponent<NetWork>();
+    StartPage::RegisterComponents();
     MainScene::Register();
-    eng::Scenes::Load(PuzzleControl::kMainScene);
+    eng::Scenes::Load(SceneLoader::START);
     eng::Log::Stage("managers");
     int code = eng::Engine::Run(options);
     eng::Log::Info("pintu: " + std::to_string(app.frameCount()) + " frames, exiting");

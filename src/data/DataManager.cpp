@@ -1,7 +1,5 @@
 #include "data/DataManager.h"
 
-#include <openssl/evp.h>
-
 #include <cstdint>
 #include <cstring>
 #include <exception>
@@ -10,19 +8,18 @@
 #include "data/MyMath.h"
 #include "data/VideoUtil.h"
 #include "data/WithDrawUtil.h"
-#include "engine/Crypto.h"
 #include "engine/DateTime.h"
 #include "engine/Log.h"
 #include "engine/Prefs.h"
 #include "engine/Settings.h"
+#include "features/withdraw/WeChatUtil.h"
 #include "net/NetWork.h"
 #include "net/SDKManager.h"
 #include "net/SyncAdCountResp.h"
 #include "tables/Config.h"
+#include "ui/TipsView.h"
 
 namespace {
-
-constexpr std::string_view kBom = "\xEF\xBB\xBF";
 
 // Length of the well-formed UTF-8 sequence at s[i], or 0 when it is not one.
 size_t utf8SequenceLength(std::string_view s, size_t i) {
@@ -71,29 +68,6 @@ bool repairUtf8(std::string& text) {
 
 }  // namespace
 
-std::optional<std::string> DataManager::SaveCipher::Encrypt(std::string_view text, std::string* error) const {
-    auto bytes = eng::AesEcbEncrypt(_key, text, error);
-    if (!bytes) return std::nullopt;
-    // OpenSSL's block encoder (standard alphabet, "=" padding, no line breaks) writes the same
-    // text as eng::Base64Encode several times faster, and every change to the record pays for it.
-    std::string out(4 * ((bytes->size() + 2) / 3) + 1, '\0');
-    int n = EVP_EncodeBlock(reinterpret_cast<unsigned char*>(out.data()),
-                            reinterpret_cast<const unsigned char*>(bytes->data()),
-                            static_cast<int>(bytes->size()));
-    out.resize(static_cast<size_t>(n));
-    return out;
-}
-
-std::optional<std::string> DataManager::SaveCipher::Decrypt(std::string_view stored,
-                                                            std::string* error) const {
-    auto bytes = eng::Base64Decode(stored, error);
-    if (!bytes) return std::nullopt;
-    auto plain = eng::AesEcbDecrypt(_key, *bytes, error);
-    if (!plain) return std::nullopt;
-    if (plain->starts_with(kBom)) plain->erase(0, kBom.size());
-    return plain;
-}
-
 void DataManager::Init() {
     _encryptKey = eng::Settings::GetString(SaveKeySetting, DefaultSaveKey);
     if (_encryptKey.size() != 32) {
@@ -105,22 +79,14 @@ void DataManager::Init() {
     _rijndaelManaged = std::make_unique<SaveCipher>(_encryptKey);
     LoadPlayerData();
     createEnergyTime = createEnergyMaxTime = Config::Get<float>("CreateEnergyTime");
+    // An interval of nothing would earn a point every frame; the clock stops instead.
+    if (!(createEnergyMaxTime > 0))
+        eng::Log::Error(
+            "DataManager: the CreateEnergyTime setting is not positive; energy is not earned by time");
 }
 
 std::optional<PlayerData> DataManager::ReadStored(const std::string& stored, std::string* error) const {
-    auto text = _rijndaelManaged->Decrypt(stored, error);
-    if (!text) return std::nullopt;
-    auto json = eng::json::Parse(*text, error);
-    if (!json) return std::nullopt;
-    // The reader takes null as "nothing to change", which here would pass off an empty record
-    // (no id, level 0) as the player's.
-    if (!json->is_object()) {
-        if (error) *error = "the record is not a JSON object";
-        return std::nullopt;
-    }
-    ::PlayerData record;
-    if (!eng::FromJsonValue(*json, record, error)) return std::nullopt;
-    return record;
+    return ReadRecord(*_rijndaelManaged, stored, error);
 }
 
 void DataManager::LoadPlayerData() {
@@ -205,7 +171,7 @@ void DataManager::AddEnergyWhileAway(::PlayerData& record) const {
 void DataManager::SavePlayerData() {
     if (!_playerData) return;
     if (_storeLocked || !_rijndaelManaged) {
-        eng::Log::Error("DataManager: the player record was not saved: the save store is not usable");
+        SaveFailed("the save store is not usable");
         return;
     }
     int64_t previousEnd = _playerData->EndTime;
@@ -221,13 +187,34 @@ void DataManager::SavePlayerData() {
             eng::Log::Error(
                 "DataManager: the player record held text that is not UTF-8; it was replaced by U+FFFD");
         auto encrypted = _rijndaelManaged->Encrypt(text, &error);
-        if (encrypted && eng::Prefs::SetString(PlayerKey, *encrypted)) return;
+        if (encrypted && eng::Prefs::SetString(PlayerKey, *encrypted)) {
+            if (_saveFailing) eng::Log::Info("DataManager: the player record is saved again");
+            _saveFailing = false;
+            return;
+        }
         if (error.empty()) error = "the preference store refused the write";
     } catch (const std::exception& e) {
         error = e.what();
     }
     _playerData->EndTime = previousEnd;
-    eng::Log::Error("DataManager: the player record was not saved: " + error);
+    SaveFailed(error);
+}
+
+void DataManager::SaveFailed(const std::string& reason) {
+    // Every change saves: a store that refuses would otherwise fill the log and the screen.
+    if (_saveFailing) return;
+    _saveFailing = true;
+    eng::Log::Error("DataManager: the player record was not saved: " + reason +
+                    " (further failures are not logged until a save succeeds)");
+    _saveTipPending = true;
+    ShowPendingSaveTip();
+}
+
+void DataManager::ShowPendingSaveTip() {
+    TipsView* tips = TipsView::Instance();
+    if (!tips) return;
+    _saveTipPending = false;
+    tips->ShowByKey(SaveFailedTipKey);
 }
 
 int DataManager::Version() const {
@@ -288,7 +275,7 @@ void DataManager::withDraw(int id) {
         return;
     }
     WithDrawData& entry = list[id - 1];
-    if (WithDrawUtil::canWithDraw(id)) DataManagerLinks::sendWithDraw(id);
+    if (WithDrawUtil::canWithDraw(id)) WeChatUtil::sendWithDraw(id);
     entry.isFinish = true;
     entry.moneyTime = eng::Clock::Now();
     checkWithDrawId();
@@ -337,8 +324,8 @@ void DataManager::SyncAdCount(int adCoin, int adCount) {
 }
 
 void DataManager::UpdateCreateEnergy(float dt) {
-    // The countdown holds while energy is full.
-    if (_playerData->Energy >= maxEnergy) return;
+    // The countdown holds while energy is full, and for good without a usable interval.
+    if (_playerData->Energy >= maxEnergy || !(createEnergyMaxTime > 0)) return;
     createEnergyTime -= dt;
     if (createEnergyTime < 0) {
         if (_playerData->Energy < maxEnergy) addEnengy(1);
@@ -347,6 +334,8 @@ void DataManager::UpdateCreateEnergy(float dt) {
 }
 
 void DataManager::Update(float dt) {
+    // A save that failed before the tips were up (at start) is told once they are.
+    if (_saveTipPending) ShowPendingSaveTip();
     if (_playerData) UpdateCreateEnergy(dt);
     adCDTimes -= dt;
 }

@@ -15,6 +15,8 @@ class DataManager : public eng::SingletonBehaviour<DataManager> {
     static constexpr const char* PlayerKey = "Player38qmdvw";
     static constexpr const char* VersionKey = "Version38qmdvw";
     static constexpr const char* InAuditKey = "InAudit38qmdvw";
+    // The tip a player sees when the record cannot be saved.
+    static constexpr const char* SaveFailedTipKey = "save_failed";
     // Where an unreadable stored record is kept before a fresh one replaces it.
     static constexpr const char* PlayerCorruptKey = "PlayerCorrupt38qmdvw";
     // How many unreadable records are kept aside at most (PlayerCorrupt38qmdvw, ...2, ...).
@@ -36,6 +38,11 @@ class DataManager : public eng::SingletonBehaviour<DataManager> {
     };
 
     const char* TypeName() const override { return "DataManager"; }
+
+    // A stored record's text read back: nullopt (and *error) when it does not decrypt or is not a
+    // record.
+    static std::optional<::PlayerData> ReadRecord(const SaveCipher& cipher, const std::string& stored,
+                                                  std::string* error);
 
     // Loads (or makes) the record and starts the energy clock; once, when the tables are ready.
     void Init();
@@ -79,6 +86,9 @@ class DataManager : public eng::SingletonBehaviour<DataManager> {
     // The preference key to keep an unreadable record under; empty when none is free.
     static std::string CorruptKeyFor(const std::string& stored);
     void UpdateCreateEnergy(float dt);
+    // A save that failed: logged and told to the player once, until a save succeeds again.
+    void SaveFailed(const std::string& reason);
+    void ShowPendingSaveTip();
 
     float adCDTimes = 0;
     std::unique_ptr<::PlayerData> _playerData;
@@ -91,4 +101,7 @@ class DataManager : public eng::SingletonBehaviour<DataManager> {
     // Set when an unreadable stored record could not be kept aside: it is then never overwritten.
     bool _storeLocked = false;
     size_t _lastTextSize = 0;
+    bool _saveFailing = false;
+    // The player has not been told yet (no tip view was up when the save failed).
+    bool _saveTipPending = false;
 };

@@ -1,8 +1,8 @@
 #pragma once
 // The player record's and the save store's calls into parts of the game that are not in the build
-// yet: the home page's withdrawal progress, the board's coin text and the
-// withdrawal request. Each is one hook that its owner sets when it starts; an unset hook is logged
-// at the call and does nothing, so nothing pretends to have been shown or sent.
+// yet: the home page's withdrawal progress and the board's coin text. Each is one hook that its owner sets
+// when it starts; an unset hook is logged at the call and does nothing, so nothing pretends to have been
+// shown or sent.
 #include <functional>
 #include <string>
 
@@ -12,12 +12,9 @@ class DataManagerLinks {
     static std::function<void()> freshWithDrawHook;
     // Refreshes the board's coin text (PuzzleControl.freshCoin).
     static std::function<void()> freshCoinHook;
-    // Sends the "withdraw" message and handles its answer (WeChatUtil.sendWithDraw).
-    static std::function<void(int id)> sendWithDrawHook;
 
     static void freshWithDraw();
     static void freshCoin();
-    static void sendWithDraw(int id);
 
     // Clears every hook (tests, and a restart of the game's start).
     static void Reset();

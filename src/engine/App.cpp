@@ -1,7 +1,6 @@
 #include "engine/App.h"
 
 #include <algorithm>
-#include <cstdlib>
 
 #include "engine/Http.h"
 #include "engine/Log.h"
@@ -209,66 +208,6 @@ void App::FlushDestroyed() {
     if (_liveBehaviours * 2 < _behaviours.size() && _behaviours.size() > 64) {
         _behaviours.erase(std::remove(_behaviours.begin(), _behaviours.end(), nullptr), _behaviours.end());
     }
-}
-
-std::optional<AppOptions> ParseCommandLine(int argc, char** argv, std::string* error) {
-    AppOptions o;
-    auto fail = [&](const std::string& m) -> std::optional<AppOptions> {
-        if (error) *error = m;
-        return std::nullopt;
-    };
-    for (int i = 1; i < argc; ++i) {
-        std::string a = argv[i];
-        auto value = [&](std::string& out) -> bool {
-            if (i + 1 >= argc) return false;
-            out = argv[++i];
-            return true;
-        };
-        std::string v;
-        if (a == "--headless") {
-            o.headless = true;
-        } else if (a == "--data-dir" || a == "--assets" || a == "--settings" || a == "--host-config" ||
-                   a == "--script" || a == "--fixed-dt" || a == "--clock" || a == "--seed") {
-            if (!value(v)) return fail(a + " needs a value");
-            if (a == "--data-dir")
-                o.dataDir = v;
-            else if (a == "--assets")
-                o.assets = v;
-            else if (a == "--settings")
-                o.settings = v;
-            else if (a == "--host-config")
-                o.hostConfig = v;
-            else if (a == "--script")
-                o.script = v;
-            else if (a == "--fixed-dt") {
-                char* end = nullptr;
-                float f = std::strtof(v.c_str(), &end);
-                // Below a tenth of a millisecond a step is no frame at all, and the frame counts
-                // derived from it stop fitting an int.
-                if (!end || *end || !(f >= 0.0001f) || f > 1)
-                    return fail("--fixed-dt wants seconds from 0.0001 to 1, not " + v);
-                o.fixedDt = f;
-            } else if (a == "--clock") {
-                auto t = DateTime::ParseExact(v, "yyyy-MM-dd HH:mm:ss");
-                if (!t) return fail("--clock wants \"yyyy-MM-dd HH:mm:ss\", not " + v);
-                o.clock = *t;
-            } else if (a == "--seed") {
-                char* end = nullptr;
-                unsigned long long s = std::strtoull(v.c_str(), &end, 10);
-                if (!end || *end || v.empty()) return fail("--seed wants a whole number, not " + v);
-                o.seed = s;
-            }
-        } else if (a.rfind("--", 0) == 0 && i + 1 < argc && std::string(argv[i + 1]).rfind("--", 0) != 0) {
-            o.extra.emplace_back(a.substr(2), argv[++i]);
-        } else if (a.rfind("--", 0) == 0) {
-            o.extra.emplace_back(a.substr(2), "");
-        } else {
-            return fail("unknown argument " + a);
-        }
-    }
-    if (o.settings.empty()) o.settings = o.assets + "/settings.json";
-    if (o.hostConfig.empty()) o.hostConfig = o.assets + "/host.json";
-    return o;
 }
 
 }  // namespace eng

@@ -17,10 +17,10 @@ namespace eng {
 
 class Tweens;
 
-// The game's command line (see the README).
+// The game's command line (docs/command-line in the README).
 struct AppOptions {
     std::string dataDir;
-    std::string assets = "assets";
+    std::string assets;      // empty: found by Resources::FindRoot
     std::string settings;    // default: <assets>/settings.json
     std::string hostConfig;  // default: <assets>/host.json
     bool headless = false;
@@ -28,10 +28,24 @@ struct AppOptions {
     std::optional<DateTime> clock;
     std::optional<uint64_t> seed;
     std::string script;
-    std::vector<std::pair<std::string, std::string>> extra;  // --name value pairs we do not know
+    std::vector<std::pair<std::string, std::string>> extra;  // --KEY VALUE build-setting overrides
 };
-// Parses argv; nullopt and *error on a bad command line.
-std::optional<AppOptions> ParseCommandLine(int argc, char** argv, std::string* error);
+
+// What a command line asks for: a run with options, or an answer at once (--help, --version, or a
+// refusal of one line, exit code 2).
+struct CommandLine {
+    std::optional<AppOptions> options;
+    int exitCode = 0;
+    std::string output;  // the help or version text, for stdout
+    std::string error;   // what was wrong, one line, for stderr
+};
+// buildSettings: the keys a --KEY VALUE may set; any other unknown option is refused.
+CommandLine ReadCommandLine(int argc, char** argv, const std::vector<std::string>& buildSettings = {});
+// The same, for callers that only run: nullopt and *error when the line does not ask for a run.
+std::optional<AppOptions> ParseCommandLine(int argc, char** argv, std::string* error,
+                                           const std::vector<std::string>& buildSettings = {});
+// Fills the settings and host-config paths left empty from the asset folder.
+void ApplyAssetDefaults(AppOptions& options);
 
 class App {
   public:

@@ -2,6 +2,7 @@
 
 #include <openssl/evp.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 
@@ -71,8 +72,6 @@ std::optional<std::string> Run(bool encrypt, std::string_view key, std::string_v
     return out;
 }
 
-constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-
 int Sextet(char c) {
     if (c >= 'A' && c <= 'Z') return c - 'A';
     if (c >= 'a' && c <= 'z') return c - 'a' + 26;
@@ -93,26 +92,19 @@ std::optional<std::string> AesEcbDecrypt(std::string_view key, std::string_view 
 }
 
 std::string Base64Encode(std::string_view bytes) {
-    // Written into a string of its final size (every save of the player record pays for this).
-    std::string out((bytes.size() + 2) / 3 * 4, '\0');
-    const auto* in = reinterpret_cast<const unsigned char*>(bytes.data());
-    char* o = out.data();
-    size_t i = 0;
-    for (; i + 2 < bytes.size(); i += 3, o += 4) {
-        uint32_t v = uint32_t(in[i]) << 16 | uint32_t(in[i + 1]) << 8 | in[i + 2];
-        o[0] = kAlphabet[v >> 18];
-        o[1] = kAlphabet[(v >> 12) & 63];
-        o[2] = kAlphabet[(v >> 6) & 63];
-        o[3] = kAlphabet[v & 63];
+    // OpenSSL's block encoder (standard alphabet, "=" padding, no line breaks) is several times
+    // faster than a loop of our own, and every save of the player record pays for it. It takes an
+    // int length: very long input goes in chunks of whole 3-byte groups.
+    constexpr size_t kChunk = size_t{3} << 28;
+    std::string out(4 * ((bytes.size() + 2) / 3), '\0');
+    size_t written = 0;
+    for (size_t at = 0; at < bytes.size(); at += kChunk) {
+        size_t n = std::min(kChunk, bytes.size() - at);
+        written += static_cast<size_t>(
+            EVP_EncodeBlock(reinterpret_cast<unsigned char*>(out.data() + written),
+                            reinterpret_cast<const unsigned char*>(bytes.data() + at), static_cast<int>(n)));
     }
-    size_t rest = bytes.size() - i;
-    if (rest) {
-        uint32_t v = uint32_t(in[i]) << 16 | (rest == 2 ? uint32_t(in[i + 1]) << 8 : 0);
-        o[0] = kAlphabet[v >> 18];
-        o[1] = kAlphabet[(v >> 12) & 63];
-        o[2] = rest == 2 ? kAlphabet[(v >> 6) & 63] : '=';
-        o[3] = '=';
-    }
+    out.resize(written);
     return out;
 }
 

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 
 namespace eng {
 namespace {
@@ -20,7 +21,39 @@ using StageClock = std::chrono::steady_clock;
 const StageClock::time_point gLoaded = StageClock::now();
 StageClock::time_point gLastStage = gLoaded;
 std::mutex gStageMutex;
+std::mutex gFileMutex;
+std::FILE* gFile = nullptr;
 }  // namespace
+
+bool Log::OpenFile(const std::string& path) {
+    namespace fs = std::filesystem;
+    CloseFile();
+    std::error_code ec;
+    fs::path p(path);
+    if (p.has_parent_path()) fs::create_directories(p.parent_path(), ec);
+    if (fs::exists(p, ec)) fs::rename(p, p.string() + ".1", ec);
+    std::FILE* f = std::fopen(path.c_str(), "w");
+    if (!f) {
+        Error("log: cannot write " + path + "; lines go to stderr only");
+        return false;
+    }
+    std::lock_guard lock(gFileMutex);
+    gFile = f;
+    return true;
+}
+
+void Log::CloseFile() {
+    std::lock_guard lock(gFileMutex);
+    if (gFile) std::fclose(gFile);
+    gFile = nullptr;
+}
+
+std::string Log::DefaultFolder() {
+    const char* xdg = std::getenv("XDG_STATE_HOME");
+    if (xdg && *xdg) return std::string(xdg) + "/pintu";
+    const char* home = std::getenv("HOME");
+    return std::string(home && *home ? home : ".") + "/.local/state/pintu";
+}
 
 void Log::Info(std::string_view line) {
     Write(LogLevel::Info, line);
@@ -62,6 +95,14 @@ void Log::Write(LogLevel level, std::string_view line) {
                      : level == LogLevel::Info ? "[I]"
                                                : "[D]",
                      static_cast<int>(line.size()), line.data());
+    }
+    {
+        std::lock_guard lock(gFileMutex);
+        if (gFile) {
+            std::fprintf(gFile, "%s %.*s\n", level == LogLevel::Error ? "[E]" : "[I]",
+                         static_cast<int>(line.size()), line.data());
+            std::fflush(gFile);
+        }
     }
     std::lock_guard lock(gCapturesMutex);
     for (LogCapture* c : gCaptures) {

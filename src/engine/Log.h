@@ -25,6 +25,12 @@ class Log {
     static void Stage(std::string_view stage);
     // Silences stderr output (captures still receive lines); used by noisy tests and benchmarks.
     static void SetQuiet(bool quiet);
+    // Also writes every line to this file, the previous run's file kept as <path>.1; false (and
+    // a line on stderr) when it cannot be opened. The game keeps running either way.
+    static bool OpenFile(const std::string& path);
+    static void CloseFile();
+    // $XDG_STATE_HOME/pintu (~/.local/state/pintu), where a run's log goes by default.
+    static std::string DefaultFolder();
 };
 
 // Collects every line logged while it is alive (nested captures all receive the lines).

@@ -126,6 +126,42 @@ const std::map<std::string, SpriteBorder, std::less<>>& Slices() {
 
 }  // namespace
 
+bool Resources::IsRoot(const std::string& dir) {
+    std::error_code ec;
+    namespace fs = std::filesystem;
+    return !dir.empty() && fs::is_regular_file(fs::path(dir) / "Config" / "Config.json", ec) &&
+           fs::is_directory(fs::path(dir) / "layouts", ec);
+}
+
+std::vector<std::string> Resources::RootCandidates(const std::string& programDir,
+                                                   const std::string& workingDir) {
+    namespace fs = std::filesystem;
+    std::vector<std::string> out;
+    if (!programDir.empty()) {
+        fs::path program(programDir);
+        out.push_back((program / "assets").lexically_normal().string());
+        out.push_back((program / ".." / "share" / "pintu").lexically_normal().string());
+    }
+    if (!workingDir.empty()) out.push_back((fs::path(workingDir) / "assets").lexically_normal().string());
+    return out;
+}
+
+std::optional<std::string> Resources::FindRoot(const std::vector<std::string>& candidates) {
+    for (const auto& c : candidates)
+        if (IsRoot(c)) return c;
+    return std::nullopt;
+}
+
+std::string Resources::ProgramDir() {
+    // SDL reads /proc/self/exe on Linux and needs no SDL_Init for it.
+    char* base = SDL_GetBasePath();
+    if (!base) return {};
+    std::string dir = base;
+    SDL_free(base);
+    while (dir.size() > 1 && dir.back() == '/') dir.pop_back();
+    return dir;
+}
+
 void Resources::SetRoot(std::string root) {
     ClearCache();
     C().root = std::move(root);

@@ -20,6 +20,18 @@ class Resources {
   public:
     static void SetRoot(std::string root);
     static const std::string& Root();
+
+    // Whether dir holds the game's assets: its tables (Config/Config.json) and layouts.
+    static bool IsRoot(const std::string& dir);
+    // Where the assets are looked for when no folder is given, in order: beside the program (the
+    // build tree links its assets there), the installed <prefix>/share/pintu for a program in
+    // <prefix>/bin, then ./assets of the working folder.
+    static std::vector<std::string> RootCandidates(const std::string& programDir,
+                                                   const std::string& workingDir);
+    // The first candidate that holds the assets; nullopt when none does.
+    static std::optional<std::string> FindRoot(const std::vector<std::string>& candidates);
+    // The folder of the running program ("" when the system cannot say).
+    static std::string ProgramDir();
     // <root>/<relative>
     static std::string PathOf(std::string_view relative);
 

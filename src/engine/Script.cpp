@@ -1,11 +1,13 @@
 #include "engine/Script.h"
 
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
 #include <limits>
 #include <optional>
 #include <sstream>
+#include <thread>
 
 #include "engine/App.h"
 #include "engine/DateTime.h"
@@ -38,6 +40,11 @@ struct ScriptState {
     Gesture gesture = Gesture::None;
     Vec2 from, to;
     double dragTime = 0, dragElapsed = 0;
+    // until NAME [S]: the node waited for, the wall-clock deadline, and when the last frame began.
+    std::string untilName;
+    double untilSeconds = 0;
+    bool untilActive = false;
+    std::chrono::steady_clock::time_point untilDeadline, lastFrame;
 };
 
 ScriptState& S() {
@@ -128,6 +135,9 @@ std::string Check(const Command& c) {
         }
     } else if (op == "dump" || op == "shot") {
         if (argc != 1) return op + " wants a file";
+    } else if (op == "until") {
+        if (argc < 1 || argc > 2) return "until wants a node name and optional seconds";
+        if (argc == 2 && (!Number(w[2]) || *Number(w[2]) <= 0)) return "until time must be seconds";
     } else if (op == "quit") {
         if (argc != 0) return "quit takes nothing";
     } else {
@@ -213,6 +223,16 @@ bool Execute(const Command& c, float dt) {
             return false;
         }
         return true;
+    }
+    if (op == "until") {
+        if (FindShown(w[1])) return true;
+        s.untilName = w[1];
+        s.untilSeconds = w.size() > 2 ? *Number(w[2]) : 10.0;
+        s.lastFrame = std::chrono::steady_clock::now();
+        s.untilDeadline = s.lastFrame + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                                            std::chrono::duration<double>(s.untilSeconds));
+        s.untilActive = true;
+        return false;
     }
     if (op == "quit") {
         s.done = true;
@@ -334,6 +354,26 @@ void Script::Tick(float dt) {
         --s.framesLeft;
         return;
     }
+    if (s.untilActive) {
+        // The wait is on the network, which keeps wall time: a frame lasts at least its step, so
+        // time-outs counted in frames run as long as they would in play.
+        using clock = std::chrono::steady_clock;
+        auto due =
+            s.lastFrame + std::chrono::duration_cast<clock::duration>(std::chrono::duration<double>(dt));
+        if (clock::now() < due) std::this_thread::sleep_until(due);
+        s.lastFrame = clock::now();
+        if (!FindShown(s.untilName)) {
+            if (s.lastFrame >= s.untilDeadline) {
+                s.untilActive = false;
+                const Command& c = s.commands[s.next - 1];
+                std::ostringstream secs;
+                secs << s.untilSeconds;
+                Stop(3, Where(c) + ": no shown node " + s.untilName + " after " + secs.str() + " s");
+            }
+            return;
+        }
+        s.untilActive = false;
+    }
     if (s.waitLeft > 1e-6) {
         s.waitLeft -= dt;
         return;
@@ -347,7 +387,7 @@ void Script::Tick(float dt) {
             // Waits count this frame as their first.
             if (s.waitLeft > 1e-6) s.waitLeft -= dt;
             if (s.framesLeft > 0) --s.framesLeft;
-            if (s.waitLeft > 1e-6 || s.framesLeft > 0 || s.gesture != Gesture::None) return;
+            if (s.waitLeft > 1e-6 || s.framesLeft > 0 || s.gesture != Gesture::None || s.untilActive) return;
             s.waitLeft = 0;
         }
     }

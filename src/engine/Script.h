@@ -1,7 +1,9 @@
 #pragma once
 // Play scripts (--script): one command a line, "#" comments, run by the frame loop.
 //   wait S · frames N · tap NAME[#K] · drag A[#K] B[#K] [S] · host ARGS… · clock +S | +Nd | "date"
-//   dump FILE · shot FILE · quit
+//   dump FILE · shot FILE · until NAME [S] · quit
+// until runs frames, each lasting at least its time step of wall time, until a node of that name
+// is shown; exit code 3 when S seconds of wall time (default 10) pass first.
 // A node that is not shown stops the run with exit code 3 and names the line; a script that does
 // not parse is refused before it runs (exit code 2); a failed host, dump or shot command stops the
 // run with exit code 4.

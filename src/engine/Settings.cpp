@@ -1,5 +1,6 @@
 #include "engine/Settings.h"
 
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <nlohmann/json.hpp>
@@ -29,6 +30,30 @@ void Settings::Load(const std::string& path,
         }
     }
     for (auto& [k, v] : overrides) Values()[k] = v;
+}
+
+bool Settings::LoadChecked(const std::string& path, bool mustExist,
+                           const std::vector<std::pair<std::string, std::string>>& overrides,
+                           std::string* error) {
+    auto fail = [&](std::string why) {
+        if (error) *error = std::move(why);
+        return false;
+    };
+    std::error_code ec;
+    bool exists = std::filesystem::exists(path, ec);
+    if (!exists && mustExist) return fail("cannot read the settings file " + path);
+    if (exists) {
+        std::ifstream in(path, std::ios::binary);
+        if (!in) return fail("cannot read the settings file " + path);
+        std::stringstream ss;
+        ss << in.rdbuf();
+        auto j = nlohmann::json::parse(ss.str(), nullptr, false);
+        if (j.is_discarded()) return fail("the settings file " + path + " is not valid JSON");
+        if (!j.is_object()) return fail("the settings file " + path + " is not a JSON object");
+        for (auto& [k, v] : j.items()) Values()[k] = v.is_string() ? v.get<std::string>() : v.dump();
+    }
+    for (auto& [k, v] : overrides) Values()[k] = v;
+    return true;
 }
 
 void Settings::Set(std::string_view key, std::string_view value) {

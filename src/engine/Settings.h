@@ -15,6 +15,11 @@ class Settings {
     // the command-line overrides.
     static void Load(const std::string& path,
                      const std::vector<std::pair<std::string, std::string>>& overrides = {});
+    // The game's start, strict: false and *error when the file is missing (and mustExist) or is
+    // not a JSON object; the overrides are applied only when it succeeds.
+    static bool LoadChecked(const std::string& path, bool mustExist,
+                            const std::vector<std::pair<std::string, std::string>>& overrides,
+                            std::string* error);
     static void Set(std::string_view key, std::string_view value);
     static void Clear();
     static std::string GetString(std::string_view key, std::string_view def);

@@ -3,7 +3,7 @@
 #include <exception>
 
 #include "engine/Log.h"
-#include "net/CryptionError.h"
+#include "net/ServerAnswer.h"
 #include "tables/LocalizationManager.h"
 
 namespace {
@@ -17,23 +17,6 @@ void RunHandler(const F& handler, const std::string& url, A&&... args) {
     } catch (const std::exception& e) {
         eng::Log::Error("NetWork: the handler of " + url + " failed: " + e.what());
     }
-}
-
-// Decrypts and reads an answer envelope; false with the reason when either step fails.
-bool Open(ICryption& cryption, const std::string& body, Request::Response& envelope, std::string& why) {
-    std::string plain;
-    try {
-        plain = cryption.ConductDecrypt(body);
-    } catch (const CryptionError& e) {
-        why = std::string("answer does not decrypt: ") + e.what();
-        return false;
-    }
-    std::string error;
-    if (!eng::FromJson(plain, envelope, &error)) {
-        why = "answer is not an envelope: " + error;
-        return false;
-    }
-    return true;
 }
 
 }  // namespace
@@ -104,30 +87,19 @@ void Request::HandleAnswer() {
         return;
     }
     _answered = true;
-    Response envelope;
-    std::string why;
-    if (!Open(*_cryption, transfer->body(), envelope, why)) {
-        Response refusal;
-        std::string ignored;
-        if (!_refusalCryption || !Open(*_refusalCryption, transfer->body(), refusal, ignored) ||
-            refusal.status == "success") {
-            transportFailure(why);
+    ServerAnswer answer = ServerAnswer::Read(*_cryption, _refusalCryption.get(), transfer->body());
+    switch (answer.kind) {
+        case ServerAnswer::Kind::Unreadable:
+            transportFailure(answer.why);
             return;
-        }
-        envelope = std::move(refusal);
+        case ServerAnswer::Kind::Success:
+            RunHandler(onSuccess, _prepared.url, answer.msg);
+            return;
+        case ServerAnswer::Kind::Failure:
+            _error = answer.error;
+            RunHandler(onError, _prepared.url);
+            return;
     }
-    std::string error;
-    if (envelope.status == "success") {
-        RunHandler(onSuccess, _prepared.url, envelope.msg);
-        return;
-    }
-    NetError serverError;
-    if (!eng::FromJson(envelope.msg, serverError, &error)) {
-        transportFailure("failure answer is not an error record: " + error);
-        return;
-    }
-    _error = serverError;
-    RunHandler(onError, _prepared.url);
 }
 
 void Request::HandlerNetError(const NetError& error, ErrorHandler& handler) {

@@ -30,6 +30,11 @@ void TableManager::GetDataFromJson(const TextAsset& json) {
     std::string stored = eng::Prefs::GetString(json.name);
     if (!stored.empty()) text = stored;
     auto table = TableFactory::Load(json.name, text, json.text);
+    if (!table && !stored.empty() && TableFactory::Create(GetTblClassName(json.name))) {
+        // A stored copy that no longer loads must not cost the game the table: the shipped one serves.
+        eng::Log::Error("表格" + json.name + "的下载副本无法读取，使用安装包中的表格");
+        table = TableFactory::Load(json.name, json.text, json.text);
+    }
     if (!table) return;
     std::string className = GetTblClassName(json.name);
     if (allDics.count(className)) {

@@ -3,6 +3,7 @@
 #include "engine/Log.h"
 #include "engine/Node.h"
 #include "engine/Scenes.h"
+#include "engine/Settings.h"
 #include "ui/MainPage.h"
 #include "ui/UIManager.h"
 #include "ui/ViewCatalog.h"
@@ -22,5 +23,13 @@ void MainScene::Register() {
             page->initScene();
         else
             eng::Log::Error("main scene: the layout has no MainPage under " + sceneRoot->name);
+        // A developer's shortcut (`--openView ui_sign`): one view or top dialog opened by name
+        // as the scene starts, for screens whose home-page button is not there yet.
+        if (std::string first = eng::Settings::GetString("openView", ""); ui && !first.empty()) {
+            ui->ShowTopUi(first);
+            if (!ui->ShowingTopUi()) ui->ShowUI(first);
+            if (!ui->ShowingTopUi() && !ui->ShowingUI())
+                eng::Log::Error("main scene: no view named " + first);
+        }
     });
 }

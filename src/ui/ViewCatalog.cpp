@@ -1,8 +1,23 @@
 #include "ui/ViewCatalog.h"
 
 #include "engine/Layouts.h"
+#include "features/dailyvideo/DailyVideoCell.h"
+#include "features/dailyvideo/DailyVideoView.h"
+#include "features/energy/GetEnergyView.h"
+#include "features/sign/SignItem.h"
+#include "features/sign/SignView.h"
+#include "features/withdraw/WithDrawItem.h"
+#include "features/withdraw/WithDrawView.h"
+#include "features/book/BookCell.h"
+#include "features/book/BookView.h"
+#include "features/book/SaveBookView.h"
+#include "features/winphone/RewardView.h"
+#include "features/winphone/WinPhoneDayItem.h"
+#include "features/winphone/WinPhoneTurnTableItem.h"
+#include "features/winphone/WinPhoneView.h"
 #include "puzzle/PuzzleCell.h"
 #include "puzzle/PuzzleControl.h"
+#include "tables/UILocalize.h"
 #include "ui/MainPage.h"
 #include "ui/TipsView.h"
 #include "ui/UIManager.h"
@@ -22,5 +37,23 @@ void RegisterViewComponents() {
     // The board and its stage dialogs.
     eng::Layouts::RegisterComponent("PuzzleControl", make<PuzzleControl>);
     eng::Layouts::RegisterComponent("PuzzleCell", make<PuzzleCell>);
+    // Fixed captions: {"type":"UILocalize","key":"..."}.
+    eng::Layouts::RegisterComponent("UILocalize", [](eng::Node* n, const nlohmann::json& desc) {
+        n->AddComponent<UILocalize>(desc.value("key", std::string()));
+    });
     // Feature views and top dialogs.
+    eng::Layouts::RegisterComponent("GetEnergyView", make<GetEnergyView>);
+    eng::Layouts::RegisterComponent("DailyVideoView", make<DailyVideoView>);
+    eng::Layouts::RegisterComponent("DailyVideoCell", make<DailyVideoCell>);
+    eng::Layouts::RegisterComponent("SignView", make<SignView>);
+    eng::Layouts::RegisterComponent("SignItem", make<SignItem>);
+    eng::Layouts::RegisterComponent("WithDrawView", make<WithDrawView>);
+    eng::Layouts::RegisterComponent("WithDrawItem", make<WithDrawItem>);
+    eng::Layouts::RegisterComponent("WinPhoneView", make<WinPhoneView>);
+    eng::Layouts::RegisterComponent("WinPhoneDayItem", make<WinPhoneDayItem>);
+    eng::Layouts::RegisterComponent("WinPhoneTurnTableItem", make<WinPhoneTurnTableItem>);
+    eng::Layouts::RegisterComponent("RewardView", make<RewardView>);
+    eng::Layouts::RegisterComponent("BookView", make<BookView>);
+    eng::Layouts::RegisterComponent("BookCell", make<BookCell>);
+    eng::Layouts::RegisterComponent("SaveBookView", make<SaveBookView>);
 }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <utility>
 
 #include "DataFixture.h"
 #include "data/DataManager.h"
@@ -15,6 +16,7 @@
 #include "net/NetWork.h"
 #include "net/RawServer.h"
 #include "net/Request.h"
+#include "tables/LocalizationManager.h"
 #include "ui/TipsView.h"
 
 namespace {
@@ -202,6 +204,71 @@ TEST_F(SaveStore, FailedSaveIsLoggedAndLeavesRecordAndStoreAsTheyWere) {
     EXPECT_EQ(eng::Prefs::GetString(DataManager::PlayerKey), before);
 }
 
+// A store that refuses the record: one error and one tip for the player, however many changes
+// follow, and play goes on; once a save succeeds, a new failure is reported again. A failure at
+// start, before any tip view is up, is told as soon as there is one.
+TEST_F(SaveStore, UnsavableRecordIsLoggedAndToldOnceAndPlayGoesOn) {
+    const std::string refusing = "/dev/null/not-a-folder";
+    eng::Node* managers = eng::App::Get().Root()->CreateChild("Managers");
+    managers->AddComponent<LocalizationManager>()->RefreshDic("save_failed=cannot save\n");
+    eng::Text* tipText = nullptr;
+    auto addTips = [&] {
+        eng::Node* tipNode = eng::App::Get().Root()->CreateChild("TipsView");
+        tipNode->CreateChild("Bg")->AddComponent<eng::Image>();
+        tipText = tipNode->CreateChild("TipsText")->AddComponent<eng::Text>();
+        tipNode->AddComponent<TipsView>();
+    };
+    auto tipShown = [&] { return tipText ? std::exchange(tipText->text, "") : std::string(); };
+    auto failures = [](const eng::LogCapture& log) {
+        int n = 0;
+        for (const auto& e : log.errors())
+            n += e.find("the player record was not saved") != std::string::npos;
+        return n;
+    };
+
+    {
+        SCOPED_TRACE("unwritable from the start");
+        eng::Prefs::Open(refusing);
+        eng::LogCapture log;
+        DataManager* dm = Started();
+        for (int i = 0; i < 3; ++i) dm->LevelAdd();
+        EXPECT_EQ(failures(log), 1);
+        EXPECT_EQ(dm->PlayerData()->GameLevel, 4) << "the game goes on with the changes in memory";
+        addTips();
+        eng::App::Get().Step(1.0f / 60);
+        EXPECT_EQ(tipShown(), "cannot save");
+        dm->LevelAdd();
+        for (int i = 0; i < 3; ++i) eng::App::Get().Step(1.0f / 60);
+        EXPECT_EQ(tipShown(), "");
+        EXPECT_EQ(failures(log), 1);
+    }
+    eng::App::Reset();
+    eng::Prefs::Open(_dir);
+    managers = eng::App::Get().Root()->CreateChild("Managers");
+    managers->AddComponent<LocalizationManager>()->RefreshDic("save_failed=cannot save\n");
+    {
+        SCOPED_TRACE("refused mid-run, then saved, then refused again");
+        addTips();
+        DataManager* dm = Started();
+        eng::LogCapture log;
+        for (int round = 1; round <= 2; ++round) {
+            eng::Prefs::Open(refusing);
+            dm->LevelAdd();
+            dm->UseEnergy(1);
+            eng::App::Get().Step(1.0f / 60);
+            EXPECT_EQ(failures(log), round);
+            EXPECT_EQ(tipShown(), "cannot save");
+            dm->LevelAdd();
+            EXPECT_EQ(tipShown(), "");
+            eng::Prefs::Open(_dir);
+            dm->LevelAdd();
+            EXPECT_EQ(Stored().GameLevel, dm->PlayerData()->GameLevel);
+            EXPECT_TRUE(log.contains("saved again"));
+        }
+        EXPECT_EQ(tipShown(), "");
+    }
+}
+
 TEST_F(SaveStore, TextThatIsNotUtf8IsRepairedSoTheRecordStillLoads) {
     DataManager* dm = Started();
     dm->PlayerData()->OpenId = "wx\xff\xfe";
@@ -361,13 +428,20 @@ TEST_F(SaveStore, WithdrawMarksTheTierSpendsItsCoinsAndAsksTheServerOnlyWhenTheT
     UseTables({{"MaxEnergy", "10"}, {"CreateEnergyTime", "300"}}, kTiers, "[]");
     DataManager* dm = Started();
     dm->PlayerData()->adCoin = 100;
-    std::vector<int> sent;
-    DataManagerLinks::sendWithDrawHook = [&](int id) { sent.push_back(id); };
+    // The claim goes out as the "withdraw" message; the answer's figures come back.
+    nettest::RawServer server(
+        [&](const std::string&) { return Ok(R"({"success":true,"adCoin":75,"adCount":3})"); });
+    MakeNet(server.base());
+    auto sent = [&] {
+        std::vector<std::string> lines;
+        for (const auto& r : server.requests()) lines.push_back(nettest::RawRequest::Parse(r).line);
+        return lines;
+    };
     int refreshes = 0;
     DataManagerLinks::freshWithDrawHook = [&] { refreshes += 1; };
     DataManagerLinks::freshCoinHook = [&] { refreshes += 10; };
     dm->withDraw(1);  // withDrawFlag 1: settled in the record alone
-    EXPECT_TRUE(sent.empty());
+    EXPECT_EQ(NetWork::Instance()->requestCount(), 0u);
     PlayerData stored = Stored();
     EXPECT_TRUE(stored.drawDatas[0].isFinish);
     EXPECT_EQ(stored.adCoin, 95);
@@ -375,7 +449,8 @@ TEST_F(SaveStore, WithdrawMarksTheTierSpendsItsCoinsAndAsksTheServerOnlyWhenTheT
     EXPECT_EQ(dm->withDrawId(), 2);
     EXPECT_EQ(refreshes, 11) << "home page and board show the spent coins";
     dm->withDraw(2);
-    EXPECT_EQ(sent, std::vector<int>{2});
+    ASSERT_TRUE(PumpUntil([&] { return NetWork::Instance()->requestCount() == 0; }));
+    EXPECT_EQ(sent(), std::vector<std::string>{"POST /withdraw HTTP/1.1"});
     EXPECT_TRUE(Stored().drawDatas[1].isFinish);
     EXPECT_EQ(Stored().adCoin, 75);
     EXPECT_EQ(dm->withDrawId(), 3);

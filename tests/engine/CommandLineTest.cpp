@@ -33,3 +33,27 @@ TEST(CommandLine, FixedTimeStepMustBeAUsableFrame) {
         }
     }
 }
+
+// A --KEY VALUE is an override only when KEY is a build setting; its value is kept as given.
+TEST(CommandLine, BuildSettingOverridesAreCollectedInOrder) {
+    const std::vector<std::string> settings{"Url", "photoFolder"};
+    struct Case {
+        std::vector<std::string> args;
+        std::vector<std::pair<std::string, std::string>> extra;
+    } cases[] = {
+        {{"--Url", "http://a/"}, {{"Url", "http://a/"}}},
+        {{"--Url=http://a/?x=1"}, {{"Url", "http://a/?x=1"}}},
+        {{"--photoFolder", "", "--headless"}, {{"photoFolder", ""}}},
+        {{"--photoFolder=", "--Url", "u"}, {{"photoFolder", ""}, {"Url", "u"}}},
+        {{"--Url", "-1"}, {{"Url", "-1"}}},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> args = c.args;
+        args.insert(args.begin(), "pintu");
+        std::vector<char*> argv;
+        for (auto& a : args) argv.push_back(a.data());
+        eng::CommandLine line = eng::ReadCommandLine(static_cast<int>(argv.size()), argv.data(), settings);
+        ASSERT_TRUE(line.options) << c.args[0] << ": " << line.error;
+        EXPECT_EQ(line.options->extra, c.extra) << c.args[0];
+    }
+}

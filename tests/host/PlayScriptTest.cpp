@@ -36,9 +36,13 @@ class PlayScript : public ::testing::Test {
             ADD_FAILURE() << "build the game first: " << game;
             return -1;
         }
+        // No update check: the start screen opens the save store in its first frame, so the
+        // record is there for the adverts whatever the network does.
+        std::ofstream(dir / "host.json") << R"({"checkUpdate":false})";
         std::string command = "'" + game.string() + "' --headless --assets '" PINTU_ASSETS "' --data-dir '" +
-                              (dir / "data").string() + "' --clock \"2026-03-10 12:00:00\" --script '" +
-                              script.string() + "' > '" + (dir / "out.log").string() + "' 2>&1";
+                              (dir / "data").string() + "' --host-config '" + (dir / "host.json").string() +
+                              "' --clock \"2026-03-10 12:00:00\" --script '" + script.string() + "' > '" +
+                              (dir / "out.log").string() + "' 2>&1";
         int status = std::system(command.c_str());
         std::ifstream in(dir / "out.log");
         std::stringstream text;

@@ -1,3 +1,4 @@
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -85,6 +86,9 @@ TEST_F(ScriptTest, BadLinesAreRefusedBeforeRunning) {
         {"dump\n", "line 1: dump wants a file"},
         {"frames 1e12\n", "line 1: frames wants a count"},
         {"frames 2.5\n", "line 1: frames wants a count"},
+        {"until\n", "line 1: until wants a node name"},
+        {"until a 0\n", "line 1: until time must be seconds"},
+        {"until a soon\n", "line 1: until time must be seconds"},
     };
     for (auto& c : cases) {
         LogCapture cap;
@@ -232,4 +236,30 @@ TEST_F(ScriptTest, ADumpThatDoesNotReachTheDiskStopsWithCode4) {
     run();
     EXPECT_EQ(App::Get().exitCode(), 4);
     EXPECT_TRUE(cap.hasError("line 1: cannot write /dev/full"));
+}
+
+TEST_F(ScriptTest, UntilRunsWallClockFramesUntilTheNodeShowsOrStopsWithCode3) {
+    int clicks = 0;
+    Button* late = button("late", {100, 100}, &clicks);
+    late->node()->SetActive(false);
+    // The node shows after the fifth frame of the wait.
+    int frame = 0;
+    App::Get().AddInputHook([&](float) {
+        if (++frame == 6) late->node()->SetActive(true);
+    });
+    ASSERT_TRUE(Script::LoadText("until late 30\ntap late\n", "until.txt"));
+    auto start = std::chrono::steady_clock::now();
+    run();
+    double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_EQ(clicks, 1);
+    EXPECT_EQ(App::Get().exitCode(), 0);
+    // Each frame of the wait lasted at least its sixtieth of a second.
+    EXPECT_GE(seconds, 4.0 / 60);
+
+    LogCapture cap;
+    ASSERT_TRUE(Script::LoadText("until never 0.05\ntap late\n", "never.txt"));
+    run();
+    EXPECT_EQ(App::Get().exitCode(), 3);
+    EXPECT_TRUE(cap.hasError("script never.txt line 1: no shown node never after 0.05 s"));
+    EXPECT_EQ(clicks, 1);
 }

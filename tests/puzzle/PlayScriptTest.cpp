@@ -1,5 +1,6 @@
-// The whole game, headless, playing tests/puzzle/solve_level1.txt: level 1 solved by drags alone,
-// the level raised and saved, level 2's board dealt.
+// The whole game, headless, playing tests/puzzle/solve_level1.txt: through the start screen
+// against the reference server, level 1 solved by drags alone, the level raised and saved, level
+// 2's board dealt.
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <unistd.h>
@@ -19,6 +20,7 @@
 #include "engine/Random.h"
 #include "engine/Script.h"
 #include "engine/Settings.h"
+#include "server/ServerFixture.h"
 
 namespace {
 
@@ -42,13 +44,24 @@ TEST(PlayScript, SolvesLevelOneByDragsAndDealsLevelTwo) {
     fs::path dir = tmpl;
     fs::path script = fs::path(PINTU_ASSETS).parent_path() / "tests/puzzle/solve_level1.txt";
     std::string data = (dir / "data").string();
-    std::vector<std::string> args{"pintu",    "--headless",   "--assets", PINTU_ASSETS, "--data-dir",
-                                  data,       "--seed",       "7",        "--clock",    "2026-03-10 12:00:00",
-                                  "--script", script.string()};
+    // Start-up asks the game server for its documents and connects before the home page shows.
+    auto server = servertest::StartServer((dir / "server.sqlite3").string());
+    ASSERT_NE(server, nullptr);
+    std::string address = "http://127.0.0.1:" + std::to_string(server->port());
+    std::ofstream(dir / "host.json") << R"({"versionURL":")" << address << R"(/version.json"})";
+    std::vector<std::string> args{"pintu",         "--headless",
+                                  "--assets",      PINTU_ASSETS,
+                                  "--data-dir",    data,
+                                  "--seed",        "7",
+                                  "--clock",       "2026-03-10 12:00:00",
+                                  "--host-config", (dir / "host.json").string(),
+                                  "--Url",         address + "/",
+                                  "--geoUrl",      address,
+                                  "--script",      script.string()};
     std::vector<char*> argv;
     for (auto& a : args) argv.push_back(a.data());
     std::string error;
-    auto options = eng::ParseCommandLine(static_cast<int>(argv.size()), argv.data(), &error);
+    auto options = eng::ParseCommandLine(static_cast<int>(argv.size()), argv.data(), &error, BuildSettingKeys());
     ASSERT_TRUE(options) << error;
 
     // As the game's main does, with the script's files written into the temporary folder.
@@ -82,6 +95,7 @@ TEST(PlayScript, SolvesLevelOneByDragsAndDealsLevelTwo) {
     eng::App::Reset();
     eng::Script::Reset();
     eng::Http::Shutdown();
+    server.reset();
     eng::Prefs::Close();
     eng::Settings::Clear();
     eng::Clock::Reset();

@@ -73,13 +73,15 @@ TEST_F(TableLoader, StoredCopiesOverrideShippedTextUnlessEmpty) {
     EXPECT_EQ(TableManager::GetTable<SignTbl>()->list.size(), 3u);
 }
 
-TEST_F(TableLoader, BadStoredCopyReportsShippedTextAndDropsTable) {
+TEST_F(TableLoader, BadStoredCopyReportsShippedTextAndFallsBackToIt) {
     write("Config", "Sign.json", R"([{"day":1}])");
     eng::Prefs::SetString("Sign", R"([{"day":true}])");
     eng::LogCapture log;
     TableManager::Init();
     EXPECT_TRUE(log.hasError(R"(获取表格出错，生成的json有误 [{"day":1}])"));
-    EXPECT_FALSE(TableManager::allDics.count("SignTbl"));
+    // The game keeps the table: the shipped copy serves in place of the broken one.
+    ASSERT_TRUE(TableManager::allDics.count("SignTbl"));
+    EXPECT_EQ(TableManager::GetTable<SignTbl>()->list.size(), 1u);
     EXPECT_EQ(eng::Prefs::GetString("Sign"), R"([{"day":true}])");  // nothing stored is thrown away
 }
 

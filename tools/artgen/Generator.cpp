@@ -1,6 +1,8 @@
 #include "Generator.h"
 
+#include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
@@ -25,6 +27,35 @@ std::string picturePath(int n) {
 }
 std::string thumbPath(int n) {
     return "book/pic_tj_" + std::to_string(n) + ".png";
+}
+
+constexpr const char* kIconPath = "icon/pintu.png";
+constexpr int kIconSize = 256;
+
+// The desktop icon: the first picture cut into 3 x 3 tiles with two of them swapped, on a rounded
+// square, so that it reads as this game at a glance.
+Image paintAppIcon() {
+    const int n = 3, margin = 12, gap = 6;
+    const float tile = float(kIconSize - 2 * margin - (n - 1) * gap) / n;
+    Image picture = paintPicture(1).resized(kIconSize, kIconSize);
+    Image icon(kIconSize, kIconSize);
+    icon.roundRect(kIconSize / 2.f, kIconSize / 2.f, kIconSize / 2.f - 2, kIconSize / 2.f - 2, 40,
+                   hex(0xFFF4E0));
+    auto cellOf = [&](int k) { return k == 1 ? 3 : k == 3 ? 1 : k; };  // tiles 1 and 3 swapped
+    for (int k = 0; k < n * n; ++k) {
+        int from = cellOf(k);
+        float x0 = margin + (k % n) * (tile + gap), y0 = margin + (k / n) * (tile + gap);
+        float sx0 = margin + (from % n) * (tile + gap), sy0 = margin + (from / n) * (tile + gap);
+        float cx = x0 + tile / 2, cy = y0 + tile / 2;
+        icon.fill(
+            x0, y0, x0 + tile, y0 + tile,
+            [&](float x, float y) {
+                float dx = std::abs(x - cx) - (tile / 2 - 8), dy = std::abs(y - cy) - (tile / 2 - 8);
+                return std::hypot(std::max(dx, 0.f), std::max(dy, 0.f)) + std::min(std::max(dx, dy), 0.f) - 8;
+            },
+            [&](float x, float y) { return picture.sample(sx0 + (x - x0), sy0 + (y - y0)); });
+    }
+    return icon;
 }
 
 std::string indexJson() {
@@ -62,6 +93,7 @@ std::vector<std::string> artFiles() {
     out.push_back("ui/index.json");
     out.push_back("ui/slices.json");
     for (const std::string& name : soundNames()) out.push_back("sound/" + name + ".wav");
+    out.push_back(kIconPath);
     return out;
 }
 
@@ -76,13 +108,14 @@ std::vector<uint8_t> renderFile(const std::string& rel) {
     if (rel == "ui/slices.json") return bytesOf(slicesJson());
     for (const std::string& name : soundNames())
         if (rel == "sound/" + name + ".wav") return encodeWav(synthSound(name), kSampleRate);
+    if (rel == kIconPath) return encodePng(paintAppIcon(), true);
     return {};
 }
 
 bool generateArt(const std::string& outDir, int jobs) {
     fs::path root(outDir);
     std::error_code ec;
-    for (const char* sub : {"puzzle", "book", "ui", "sound"}) {
+    for (const char* sub : {"puzzle", "book", "ui", "sound", "icon"}) {
         fs::create_directories(root / sub, ec);
         if (ec) {
             std::fprintf(stderr, "artgen: cannot create %s: %s\n", (root / sub).c_str(),
@@ -113,6 +146,7 @@ bool generateArt(const std::string& outDir, int jobs) {
         tasks.push_back([name, root] {
             return writeFile(root / "sound" / (name + ".wav"), encodeWav(synthSound(name), kSampleRate));
         });
+    tasks.push_back([root] { return writeFile(root / kIconPath, encodePng(paintAppIcon(), true)); });
 
     std::atomic<size_t> next{0};
     std::atomic<bool> ok{true};
@@ -130,7 +164,7 @@ bool generateArt(const std::string& outDir, int jobs) {
     // Files an older generator wrote that are no longer part of the set would only mislead.
     std::vector<std::string> keep = artFiles();
     std::set<std::string> wanted(keep.begin(), keep.end());
-    for (const char* sub : {"puzzle", "book", "ui", "sound"})
+    for (const char* sub : {"puzzle", "book", "ui", "sound", "icon"})
         for (auto& entry : fs::directory_iterator(root / sub, ec)) {
             std::string rel = std::string(sub) + "/" + entry.path().filename().string();
             if (entry.is_regular_file(ec) && !wanted.count(rel)) fs::remove(entry.path(), ec);

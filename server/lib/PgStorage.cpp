@@ -1,0 +1,581 @@
+#include "lib/PgStorage.h"
+
+#include <libpq-fe.h>
+
+#include <algorithm>
+#include <atomic>
+#include <charconv>
+#include <chrono>
+#include <cstdlib>
+#include <initializer_list>
+#include <iterator>
+#include <limits>
+
+#include "lib/Migrations.h"
+
+namespace srv {
+namespace {
+
+enum Stmt {
+    kEnsurePlayer,
+    kFigures,
+    kLockState,
+    kClaims,
+    kCredit,
+    kOpenIdOwner,
+    kLockBinding,
+    kBind,
+    kDeduct,
+    kLogWithdraw,
+    kLogAudit,
+    kOpenSession,
+    kFindSession,
+    kDropSessions,
+    kPending,
+    kMarkPaid,
+    kPayoutStatus,
+    kPing,
+    kCount
+};
+
+// The text of each prepared statement, by the Stmt enumerator of the same position. The casts
+// fix each parameter's type rather than leaving it to inference.
+constexpr const char* kSql[] = {
+    // kEnsurePlayer
+    "INSERT INTO players(player_id, game_id, created_at, seen_at) VALUES($1::text, $2::text, $3::bigint, "
+    "$3::bigint) ON CONFLICT(player_id) DO UPDATE SET seen_at = $3::bigint, "
+    "game_id = CASE WHEN $2::text = '' THEN players.game_id ELSE $2::text END",
+    // kFigures
+    "SELECT ad_coin, ad_count FROM players WHERE player_id = $1::text",
+    // kLockState: a claim holds its player's row until it commits, so claims of one player queue
+    "SELECT ad_coin, ad_count, open_id IS NOT NULL FROM players WHERE player_id = $1::text FOR UPDATE",
+    // kClaims
+    "SELECT tier_id FROM withdrawals WHERE player_id = $1::text",
+    // kCredit: the credit and its record in one statement, so one round trip
+    "WITH credited AS (UPDATE players SET ad_coin = LEAST(ad_coin + 1, 2147483647), "
+    "ad_count = LEAST(ad_count + 1, 2147483647) WHERE player_id = $1::text "
+    "RETURNING player_id, ad_coin, ad_count), "
+    "logged AS (INSERT INTO ad_views(player_id, ad_type, ad_info, at) "
+    "SELECT player_id, $2::integer, $3::text, $4::bigint FROM credited) "
+    "SELECT ad_coin, ad_count FROM credited",
+    // kOpenIdOwner
+    "SELECT player_id FROM players WHERE open_id = $1::text",
+    // kLockBinding
+    "SELECT open_id FROM players WHERE player_id = $1::text FOR UPDATE",
+    // kBind
+    "UPDATE players SET open_id = $2::text, user_id = $3::text WHERE player_id = $1::text",
+    // kDeduct
+    "UPDATE players SET ad_coin = ad_coin - $2::bigint WHERE player_id = $1::text RETURNING ad_coin, "
+    "ad_count",
+    // kLogWithdraw
+    "INSERT INTO withdrawals(player_id, tier_id, coins, rmb, open_id, created_at) "
+    "SELECT player_id, $2::integer, $3::bigint, $4::double precision, open_id, $5::bigint FROM players "
+    "WHERE player_id = $1::text",
+    // kLogAudit
+    "INSERT INTO audit_reports(content, at) VALUES($1::text, $2::bigint)",
+    // kOpenSession: one session per player, so a new one takes the old one's place
+    "INSERT INTO sessions(token_hash, player_id, sign_key, last_used) VALUES($1::text, $2::text, $3::text, "
+    "$4::bigint) ON CONFLICT(player_id) DO UPDATE SET token_hash = excluded.token_hash, "
+    "sign_key = excluded.sign_key, last_used = excluded.last_used",
+    // kFindSession: found and marked used in one round trip; written at most once a second
+    "WITH found AS (SELECT player_id, sign_key FROM sessions WHERE token_hash = $1::text "
+    "AND last_used >= $3::bigint), "
+    "touched AS (UPDATE sessions SET last_used = $2::bigint WHERE token_hash = $1::text "
+    "AND last_used >= $3::bigint AND last_used < $2::bigint) "
+    "SELECT player_id, sign_key FROM found",
+    // kDropSessions
+    "DELETE FROM sessions WHERE last_used < $1::bigint",
+    // kPending
+    "SELECT payout_id, player_id, tier_id, coins, rmb, open_id, created_at FROM withdrawals "
+    "WHERE status = 'pending' ORDER BY payout_id",
+    // kMarkPaid
+    "UPDATE withdrawals SET status = 'paid', paid_at = $2::bigint WHERE payout_id = $1::bigint "
+    "AND status = 'pending'",
+    // kPayoutStatus
+    "SELECT status FROM withdrawals WHERE payout_id = $1::bigint",
+    // kPing
+    "SELECT 1",
+};
+static_assert(std::size(kSql) == kCount, "one SQL text per statement");
+
+// Transactions that lost a race are run again: serialization failures, deadlocks, and a unique
+// key taken by a transaction that committed first (the next attempt sees its row).
+constexpr int kAttempts = 3;
+bool Retryable(const std::string& sqlstate) {
+    return sqlstate == "40001" || sqlstate == "40P01" || sqlstate == "23505";
+}
+
+// Most operations one transaction takes.
+constexpr size_t kMaxBatch = 256;
+
+// Serialises migrations of several servers starting at once on one database.
+constexpr const char* kMigrationLock = "SELECT pg_advisory_xact_lock(7403911)";
+
+int ClampToInt(long long v) {
+    return static_cast<int>(
+        std::clamp<long long>(v, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+}
+
+long long Now() {
+    return std::chrono::duration_cast<std::chrono::seconds>(
+               std::chrono::system_clock::now().time_since_epoch())
+        .count();
+}
+
+// A failure with the SQLSTATE the server gave, for the retry decision.
+class PgError : public StorageError {
+  public:
+    PgError(const std::string& what, std::string sqlstate)
+        : StorageError(what), sqlstate(std::move(sqlstate)) {}
+    std::string sqlstate;
+};
+
+// A statement parameter, always sent as text.
+struct Param {
+    Param(const std::string& s) : text(s) {}  // NOLINT: implicit on purpose
+    Param(long long v) : text(std::to_string(v)) {}
+    Param(int v) : text(std::to_string(v)) {}
+    Param(double v) {
+        char buf[32];
+        auto r = std::to_chars(buf, buf + sizeof buf, v);  // shortest text that reads back the same
+        text.assign(buf, r.ptr);
+    }
+    std::string text;
+};
+
+// The rows of one statement's result.
+class Rows {
+  public:
+    explicit Rows(PGresult* r) : _r(r) {}
+    ~Rows() { PQclear(_r); }
+    Rows(Rows&& o) noexcept : _r(o._r) { o._r = nullptr; }
+    Rows& operator=(Rows&& o) noexcept {
+        std::swap(_r, o._r);
+        return *this;
+    }
+    Rows(const Rows&) = delete;
+    Rows& operator=(const Rows&) = delete;
+
+    int size() const { return PQntuples(_r); }
+    bool empty() const { return size() == 0; }
+    long long affected() const { return std::atoll(PQcmdTuples(_r)); }
+    bool IsNull(int row, int col) const { return PQgetisnull(_r, row, col) != 0; }
+    std::string Text(int row, int col) const {
+        return std::string(PQgetvalue(_r, row, col), static_cast<size_t>(PQgetlength(_r, row, col)));
+    }
+    long long Int(int row, int col) const { return std::atoll(PQgetvalue(_r, row, col)); }
+    double Real(int row, int col) const { return std::strtod(PQgetvalue(_r, row, col), nullptr); }
+    bool Bool(int row, int col) const { return PQgetvalue(_r, row, col)[0] == 't'; }
+
+  private:
+    PGresult* _r;
+};
+
+}  // namespace
+
+class PgStorage::Conn {
+  public:
+    explicit Conn(const std::string& uri) : _c(PQconnectdb(uri.c_str())) {
+        if (!_c) throw StorageError("database: out of memory connecting");
+        if (PQstatus(_c) != CONNECTION_OK) {
+            // libpq's message names the host and the user, never the password.
+            std::string why = PQerrorMessage(_c);
+            PQfinish(_c);
+            throw StorageError("cannot connect to the database: " + Trim(why));
+        }
+        // Notices ("relation already exists, skipping") are not failures; they would only clutter
+        // the server's output.
+        PQsetNoticeProcessor(
+            _c, [](void*, const char*) {}, nullptr);
+    }
+    ~Conn() { PQfinish(_c); }
+    Conn(const Conn&) = delete;
+    Conn& operator=(const Conn&) = delete;
+
+    void Prepare() {
+        for (int i = 0; i < kCount; ++i) {
+            PGresult* r = PQprepare(_c, Name(i).c_str(), kSql[i], 0, nullptr);
+            Check(r, PGRES_COMMAND_OK, kSql[i]);
+        }
+    }
+    // A fixed text with no parameters (transaction control, the schema steps).
+    void Exec(const char* sql) { Check(PQexec(_c, sql), PGRES_COMMAND_OK, sql); }
+    Rows Query(const char* sql) { return Check(PQexec(_c, sql), PGRES_TUPLES_OK, sql); }
+
+    Rows Run(int stmt, std::initializer_list<Param> params) {
+        const char* values[8];
+        size_t n = 0;
+        for (const Param& p : params) values[n++] = p.text.c_str();
+        PGresult* r =
+            PQexecPrepared(_c, Name(stmt).c_str(), static_cast<int>(n), values, nullptr, nullptr, 0);
+        ExecStatusType st = r ? PQresultStatus(r) : PGRES_FATAL_ERROR;
+        return Check(r, st == PGRES_TUPLES_OK ? PGRES_TUPLES_OK : PGRES_COMMAND_OK, kSql[stmt]);
+    }
+
+    // Usable for the next caller: connected and outside any transaction.
+    bool Reusable() const { return PQstatus(_c) == CONNECTION_OK && PQtransactionStatus(_c) == PQTRANS_IDLE; }
+    void RollbackIfOpen() {
+        if (PQstatus(_c) == CONNECTION_OK && PQtransactionStatus(_c) != PQTRANS_IDLE)
+            PQclear(PQexec(_c, "ROLLBACK"));
+    }
+
+  private:
+    static std::string Name(int i) { return "s" + std::to_string(i); }
+    static std::string Trim(std::string s) {
+        while (!s.empty() && (s.back() == '\n' || s.back() == ' ')) s.pop_back();
+        return s;
+    }
+    Rows Check(PGresult* r, ExecStatusType want, const char* sql) {
+        Rows rows(r);
+        if (r && PQresultStatus(r) == want) return rows;
+        const char* state = r ? PQresultErrorField(r, PG_DIAG_SQLSTATE) : nullptr;
+        std::string what = r ? PQresultErrorMessage(r) : PQerrorMessage(_c);
+        std::string head(sql, std::min<size_t>(std::char_traits<char>::length(sql), 60));
+        throw PgError("database: " + Trim(what) + " (" + head + ")", state ? state : "");
+    }
+
+    PGconn* _c;
+};
+
+// A connection lent from the pool for one operation; a broken one is closed instead of returned.
+class PgStorage::Lease {
+  public:
+    explicit Lease(PgStorage& pool) : _pool(pool), _c(pool.Acquire()) {}
+    ~Lease() { _pool.Release(std::move(_c)); }
+    Lease(const Lease&) = delete;
+    Lease& operator=(const Lease&) = delete;
+    Conn& operator*() { return *_c; }
+    Conn* operator->() { return _c.get(); }
+
+  private:
+    PgStorage& _pool;
+    std::unique_ptr<Conn> _c;
+};
+
+PgStorage::PgStorage(const std::string& uri, size_t poolSize, size_t writers)
+    : _uri(uri), _poolSize(std::max<size_t>(poolSize, 1)) {
+    auto c = std::make_unique<Conn>(_uri);
+    c->Exec("BEGIN");
+    try {
+        c->Query(kMigrationLock);
+        c->Exec("CREATE TABLE IF NOT EXISTS schema_version(version INTEGER NOT NULL)");
+        int version =
+            static_cast<int>(c->Query("SELECT coalesce(max(version), 0) FROM schema_version").Int(0, 0));
+        if (version > SchemaVersion())
+            throw StorageError("database: its schema is version " + std::to_string(version) +
+                               ", newer than this server's " + std::to_string(SchemaVersion()));
+        for (const Migration& m : Migrations())
+            if (m.version > version) c->Exec(m.postgres);
+        if (version < SchemaVersion()) {
+            c->Exec("DELETE FROM schema_version");
+            c->Exec(("INSERT INTO schema_version(version) VALUES(" + std::to_string(SchemaVersion()) + ")")
+                        .c_str());
+        }
+        c->Exec("COMMIT");
+    } catch (...) {
+        c->RollbackIfOpen();
+        throw;
+    }
+    c->Prepare();
+    _idle.push_back(std::move(c));
+    _open = 1;
+    for (size_t i = 0; i < std::max<size_t>(writers, 1); ++i) _writers.emplace_back([this] { WriterLoop(); });
+}
+
+PgStorage::~PgStorage() {
+    {
+        std::lock_guard lock(_queueMutex);
+        _stop = true;
+    }
+    _work.notify_all();
+    for (auto& w : _writers) w.join();
+}
+
+// One caller's change and, after the commit, its outcome.
+struct PgStorage::Job {
+    virtual ~Job() = default;
+    virtual void Run(Conn& c) = 0;  // inside the batch's transaction; may throw
+    std::string key;
+    std::exception_ptr failure;
+    std::atomic<bool> ready{false};
+};
+
+template <class F>
+auto PgStorage::Grouped(const std::string& key, F f) -> decltype(f(std::declval<Conn&>())) {
+    using R = decltype(f(std::declval<Conn&>()));
+    struct Typed : Job {
+        explicit Typed(F fn) : fn(std::move(fn)) {}
+        void Run(Conn& c) override { result.emplace(fn(c)); }
+        F fn;
+        std::optional<R> result;
+    };
+    auto job = std::make_shared<Typed>(std::move(f));
+    job->key = key;
+    {
+        std::lock_guard lock(_queueMutex);
+        if (_stop) throw StorageError("database: closing");
+        _queue.push_back(job);
+    }
+    _work.notify_one();
+    job->ready.wait(false, std::memory_order_acquire);
+    if (job->failure) std::rethrow_exception(job->failure);
+    return std::move(*job->result);
+}
+
+void PgStorage::WriterLoop() {
+    std::unique_ptr<Conn> conn;
+    while (true) {
+        std::vector<std::shared_ptr<Job>> batch;
+        {
+            std::unique_lock lock(_queueMutex);
+            _work.wait(lock, [this] { return _stop || !_queue.empty(); });
+            if (_queue.empty()) return;  // stopping, and nothing is left to answer
+            while (!_queue.empty() && batch.size() < kMaxBatch) {
+                batch.push_back(std::move(_queue.front()));
+                _queue.pop_front();
+            }
+        }
+        // Left over for the other writers while this one works.
+        _work.notify_one();
+        RunBatch(conn, batch);
+        for (auto& job : batch) {
+            job->ready.store(true, std::memory_order_release);
+            job->ready.notify_one();
+        }
+    }
+}
+
+void PgStorage::RunBatch(std::unique_ptr<Conn>& conn, std::vector<std::shared_ptr<Job>>& batch) {
+    // Rows are locked in key order, the same in every batch, so two batches never wait on each other
+    // in a circle.
+    std::stable_sort(batch.begin(), batch.end(),
+                     [](const auto& a, const auto& b) { return a->key < b->key; });
+    auto connect = [&] {
+        if (conn && conn->Reusable()) return;
+        conn = std::make_unique<Conn>(_uri);
+        conn->Prepare();
+    };
+    auto run = [&](auto first, auto last) {
+        connect();
+        conn->Exec("BEGIN");
+        try {
+            for (auto it = first; it != last; ++it) (*it)->Run(*conn);
+            conn->Exec("COMMIT");
+        } catch (...) {
+            conn->RollbackIfOpen();
+            throw;
+        }
+    };
+    try {
+        run(batch.begin(), batch.end());
+        return;
+    } catch (...) {
+        // A connection lost on the way may have committed or not; running anything again could
+        // count it twice, so every caller hears of the failure.
+        if (!conn || !conn->Reusable()) {
+            for (auto& job : batch) job->failure = std::current_exception();
+            return;
+        }
+    }
+    // One operation failed or the batch lost a race: each runs again alone, so a failure stays
+    // with its caller, and one that lost a race gets a few more attempts.
+    for (auto it = batch.begin(); it != batch.end(); ++it) {
+        for (int attempt = 1;; ++attempt) {
+            try {
+                run(it, it + 1);
+                break;
+            } catch (const PgError& e) {
+                if (attempt < kAttempts && Retryable(e.sqlstate) && conn && conn->Reusable()) continue;
+                (*it)->failure = std::current_exception();
+            } catch (...) {
+                (*it)->failure = std::current_exception();
+            }
+            break;
+        }
+    }
+}
+
+std::unique_ptr<PgStorage::Conn> PgStorage::Acquire() {
+    std::unique_lock lock(_mutex);
+    _returned.wait(lock, [this] { return !_idle.empty() || _open < _poolSize; });
+    if (!_idle.empty()) {
+        auto c = std::move(_idle.back());
+        _idle.pop_back();
+        return c;
+    }
+    ++_open;
+    lock.unlock();
+    try {
+        auto c = std::make_unique<Conn>(_uri);
+        c->Prepare();
+        return c;
+    } catch (...) {
+        lock.lock();
+        --_open;
+        lock.unlock();
+        _returned.notify_one();
+        throw;
+    }
+}
+
+void PgStorage::Release(std::unique_ptr<Conn> c) {
+    {
+        std::lock_guard lock(_mutex);
+        if (c && c->Reusable())
+            _idle.push_back(std::move(c));
+        else
+            --_open;
+    }
+    _returned.notify_one();
+}
+
+template <class F>
+auto PgStorage::Transact(F f) -> decltype(f(std::declval<Conn&>())) {
+    for (int attempt = 1;; ++attempt) {
+        Lease c(*this);
+        try {
+            c->Exec("BEGIN");
+            auto result = f(*c);
+            c->Exec("COMMIT");
+            return result;
+        } catch (const PgError& e) {
+            c->RollbackIfOpen();
+            if (attempt < kAttempts && Retryable(e.sqlstate)) continue;
+            throw;
+        } catch (...) {
+            c->RollbackIfOpen();
+            throw;
+        }
+    }
+}
+
+template <class F>
+auto PgStorage::Single(F f) -> decltype(f(std::declval<Conn&>())) {
+    Lease c(*this);
+    return f(*c);
+}
+
+namespace {
+
+PlayerState ReadState(PgStorage::Conn& c, const std::string& playerId, bool lock) {
+    PlayerState st;
+    Rows r = lock ? c.Run(kLockState, {playerId}) : c.Run(kFigures, {playerId});
+    if (!r.empty()) {
+        st.figures = {ClampToInt(r.Int(0, 0)), ClampToInt(r.Int(0, 1))};
+        st.bound = lock && r.Bool(0, 2);
+    }
+    Rows claims = c.Run(kClaims, {playerId});
+    for (int i = 0; i < claims.size(); ++i) st.claimed.insert(static_cast<int>(claims.Int(i, 0)));
+    return st;
+}
+
+}  // namespace
+
+PlayerState PgStorage::OpenPlayer(const std::string& playerId, const std::string& gameId) {
+    return Grouped(playerId, [&](Conn& c) {
+        c.Run(kEnsurePlayer, {playerId, gameId, Now()});
+        return ReadState(c, playerId, true);
+    });
+}
+
+Figures PgStorage::GetFigures(const std::string& playerId) {
+    return Single([&](Conn& c) {
+        Rows r = c.Run(kFigures, {playerId});
+        if (r.empty()) return Figures{};
+        return Figures{ClampToInt(r.Int(0, 0)), ClampToInt(r.Int(0, 1))};
+    });
+}
+
+Figures PgStorage::CreditAdView(const std::string& playerId, int adType, const std::string& adInfoJson) {
+    return Grouped(playerId, [&](Conn& c) {
+        Rows r = c.Run(kCredit, {playerId, adType, adInfoJson, Now()});
+        if (r.empty()) {
+            // Players are made at connect; one made since (a database restored from a backup)
+            // is still credited.
+            c.Run(kEnsurePlayer, {playerId, std::string(), Now()});
+            r = c.Run(kCredit, {playerId, adType, adInfoJson, Now()});
+            if (r.empty()) throw StorageError("database: crediting a player that is not stored");
+        }
+        return Figures{ClampToInt(r.Int(0, 0)), ClampToInt(r.Int(0, 1))};
+    });
+}
+
+bool PgStorage::BindWeChat(const std::string& playerId, const std::string& openId,
+                           const std::string& userId) {
+    return Grouped(playerId, [&](Conn& c) {
+        c.Run(kEnsurePlayer, {playerId, std::string(), Now()});
+        Rows mine = c.Run(kLockBinding, {playerId});
+        if (!mine.empty() && !mine.IsNull(0, 0) && mine.Text(0, 0) != openId) return false;
+        Rows owner = c.Run(kOpenIdOwner, {openId});
+        if (!owner.empty() && owner.Text(0, 0) != playerId) return false;
+        // Two players binding one account at once: the second meets the unique key, and its
+        // retry finds the account taken.
+        c.Run(kBind, {playerId, openId, userId});
+        return true;
+    });
+}
+
+WithdrawOutcome PgStorage::Withdraw(const std::string& playerId, const Payout& payout,
+                                    const std::function<std::optional<Refusal>(const PlayerState&)>& decide) {
+    // The rules run inside the transaction, on the locked row: nothing can change between the
+    // check and the payout, whichever server the replays reach.
+    return Grouped(playerId, [&](Conn& c) {
+        c.Run(kEnsurePlayer, {playerId, std::string(), Now()});
+        PlayerState st = ReadState(c, playerId, true);
+        WithdrawOutcome out{decide(st), st.figures};
+        if (out.refusal) return out;
+        Rows r = c.Run(kDeduct, {playerId, static_cast<long long>(payout.coins)});
+        if (r.empty()) throw StorageError("database: deducting from a player that is not stored");
+        out.figures = {ClampToInt(r.Int(0, 0)), ClampToInt(r.Int(0, 1))};
+        c.Run(kLogWithdraw,
+              {playerId, payout.tierId, static_cast<long long>(payout.coins), payout.rmb, Now()});
+        return out;
+    });
+}
+
+void PgStorage::RecordAuditReport(const std::string& content) {
+    Grouped(std::string(), [&](Conn& c) { return c.Run(kLogAudit, {content, Now()}); });
+}
+
+void PgStorage::OpenSession(const std::string& tokenHash, const std::string& playerId,
+                            const std::string& signKey, long long now) {
+    Grouped(playerId, [&](Conn& c) { return c.Run(kOpenSession, {tokenHash, playerId, signKey, now}); });
+}
+
+std::optional<StoredSession> PgStorage::FindSession(const std::string& tokenHash, long long now,
+                                                    long long usedSince) {
+    return Single([&](Conn& c) -> std::optional<StoredSession> {
+        Rows r = c.Run(kFindSession, {tokenHash, now, usedSince});
+        if (r.empty()) return std::nullopt;
+        return StoredSession{r.Text(0, 0), r.Text(0, 1)};
+    });
+}
+
+void PgStorage::DropSessions(long long usedSince) {
+    Single([&](Conn& c) { return c.Run(kDropSessions, {usedSince}); });
+}
+
+std::vector<PendingPayout> PgStorage::PendingPayouts() {
+    return Single([&](Conn& c) {
+        std::vector<PendingPayout> out;
+        Rows r = c.Run(kPending, {});
+        for (int i = 0; i < r.size(); ++i)
+            out.push_back({r.Int(i, 0), r.Text(i, 1), ClampToInt(r.Int(i, 2)), ClampToInt(r.Int(i, 3)),
+                           r.Real(i, 4), r.Text(i, 5), r.Int(i, 6)});
+        return out;
+    });
+}
+
+MarkPaidResult PgStorage::MarkPaid(long long payoutId) {
+    return Transact([&](Conn& c) {
+        if (c.Run(kMarkPaid, {payoutId, Now()}).affected() == 1) return MarkPaidResult::Marked;
+        return c.Run(kPayoutStatus, {payoutId}).empty() ? MarkPaidResult::NotFound
+                                                        : MarkPaidResult::AlreadyPaid;
+    });
+}
+
+void PgStorage::Ping() {
+    Single([&](Conn& c) { return c.Run(kPing, {}); });
+}
+
+}  // namespace srv

@@ -1,0 +1,79 @@
+#pragma once
+// Storage in PostgreSQL through libpq, every statement prepared once per connection. Changes go
+// through group commit: a few writer threads, each on a connection of its own, take everything
+// that is waiting and run it in one transaction, so requests that arrived together share one
+// commit and one sync of the database's log (and a player's many requests do not each wait for
+// the last one's sync behind its row lock). A batch takes its players' rows in one order, so
+// batches never deadlock one another. Reads go straight to a small pool of connections. Several
+// servers may share the database: a claim locks its player's row for its transaction, and the
+// (player, tier) key of withdrawals refuses a second payout of a tier outright.
+#include <condition_variable>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "lib/Storage.h"
+
+namespace srv {
+
+class PgStorage : public Storage {
+  public:
+    // Connects (the URI as libpq reads it) and creates or migrates the schema; throws StorageError.
+    explicit PgStorage(const std::string& uri, size_t poolSize = 16, size_t writers = 4);
+    ~PgStorage() override;
+    PgStorage(const PgStorage&) = delete;
+    PgStorage& operator=(const PgStorage&) = delete;
+
+    PlayerState OpenPlayer(const std::string& playerId, const std::string& gameId) override;
+    Figures GetFigures(const std::string& playerId) override;
+    Figures CreditAdView(const std::string& playerId, int adType, const std::string& adInfoJson) override;
+    bool BindWeChat(const std::string& playerId, const std::string& openId,
+                    const std::string& userId) override;
+    WithdrawOutcome Withdraw(
+        const std::string& playerId, const Payout& payout,
+        const std::function<std::optional<Refusal>(const PlayerState&)>& decide) override;
+    void RecordAuditReport(const std::string& content) override;
+    void OpenSession(const std::string& tokenHash, const std::string& playerId, const std::string& signKey,
+                     long long now) override;
+    std::optional<StoredSession> FindSession(const std::string& tokenHash, long long now,
+                                             long long usedSince) override;
+    void DropSessions(long long usedSince) override;
+    std::vector<PendingPayout> PendingPayouts() override;
+    MarkPaidResult MarkPaid(long long payoutId) override;
+    void Ping() override;
+
+    class Conn;  // one libpq connection and its prepared statements
+
+  private:
+    class Lease;
+    struct Job;
+    // Runs f(connection) in one of the writers' batches; key orders the batch (the player).
+    template <class F>
+    auto Grouped(const std::string& key, F f) -> decltype(f(std::declval<Conn&>()));
+    void WriterLoop();
+    void RunBatch(std::unique_ptr<Conn>& conn, std::vector<std::shared_ptr<Job>>& batch);
+    template <class F>
+    auto Transact(F f) -> decltype(f(std::declval<Conn&>()));
+    template <class F>
+    auto Single(F f) -> decltype(f(std::declval<Conn&>()));
+    std::unique_ptr<Conn> Acquire();
+    void Release(std::unique_ptr<Conn> c);
+
+    std::string _uri;
+    size_t _poolSize;
+    std::mutex _mutex;  // guards _idle and _open
+    std::condition_variable _returned;
+    std::vector<std::unique_ptr<Conn>> _idle;
+    size_t _open = 0;  // connections idle or lent out
+
+    std::mutex _queueMutex;  // guards _queue and _stop
+    std::condition_variable _work;
+    std::deque<std::shared_ptr<Job>> _queue;
+    bool _stop = false;
+    std::vector<std::thread> _writers;
+};
+
+}  // namespace srv
