@@ -12,6 +12,8 @@ namespace {
 std::mutex gCapturesMutex;
 std::vector<LogCapture*> gCaptures;
 std::atomic<bool> gQuiet{false};
+std::mutex gFileMutex;
+std::FILE* gFile = nullptr;
 std::atomic<bool> gDebug{[] {
     const char* v = std::getenv("PINTU_LOG");
     return v && std::string_view(v) == "debug";
@@ -21,8 +23,6 @@ using StageClock = std::chrono::steady_clock;
 const StageClock::time_point gLoaded = StageClock::now();
 StageClock::time_point gLastStage = gLoaded;
 std::mutex gStageMutex;
-std::mutex gFileMutex;
-std::FILE* gFile = nullptr;
 }  // namespace
 
 bool Log::OpenFile(const std::string& path) {
@@ -98,8 +98,11 @@ void Log::Write(LogLevel level, std::string_view line) {
     }
     {
         std::lock_guard lock(gFileMutex);
-        if (gFile) {
-            std::fprintf(gFile, "%s %.*s\n", level == LogLevel::Error ? "[E]" : "[I]",
+        if (gFile && (level != LogLevel::Debug || gDebug)) {
+            std::fprintf(gFile, "%s %.*s\n",
+                         level == LogLevel::Error  ? "[E]"
+                         : level == LogLevel::Info ? "[I]"
+                                                   : "[D]",
                          static_cast<int>(line.size()), line.data());
             std::fflush(gFile);
         }
