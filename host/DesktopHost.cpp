@@ -9,6 +9,7 @@
 #include "engine/App.h"
 #include "engine/Crypto.h"
 #include "engine/DateTime.h"
+#include "engine/Display.h"
 #include "engine/Log.h"
 #include "engine/Settings.h"
 #include "host/DesktopHostOverlay.h"
@@ -65,9 +66,13 @@ std::optional<DesktopHost::Config> DesktopHost::ReadConfig(const std::string& pa
 }
 
 DesktopHost::DesktopHost(Config config, std::string eventsPath)
-    : _config(std::move(config)), _eventsPath(std::move(eventsPath)) {}
+    : _config(std::move(config)), _eventsPath(std::move(eventsPath)) {
+    // The window's Escape is this desktop's back key.
+    eng::Display::SetBackKeyHandler([this] { BackKey(); });
+}
 
 DesktopHost::~DesktopHost() {
+    eng::Display::SetBackKeyHandler(nullptr);
     // The overlay's buttons point at us.
     if (_overlayNode) {
         _overlayNode->SetActive(false);

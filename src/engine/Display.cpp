@@ -368,6 +368,17 @@ Display::Stats Display::GetStats() {
     return D().stats;
 }
 
+namespace {
+std::function<void()>& backKeyHandler() {
+    static std::function<void()> handler;
+    return handler;
+}
+}  // namespace
+
+void Display::SetBackKeyHandler(std::function<void()> handler) {
+    backKeyHandler() = std::move(handler);
+}
+
 bool Display::PumpEvents() {
     auto& d = D();
     if (!d.open || d.headless) return true;
@@ -398,6 +409,10 @@ bool Display::PumpEvents() {
                 if (e.motion.which != SDL_TOUCH_MOUSEID)
                     Input::Inject(PointerAction::Move,
                                   ScreenToDesign({float(e.motion.x), float(e.motion.y)}));
+                break;
+            case SDL_KEYDOWN:
+                if (!e.key.repeat && (e.key.keysym.sym == SDLK_ESCAPE || e.key.keysym.sym == SDLK_AC_BACK))
+                    if (auto handler = backKeyHandler()) handler();
                 break;
             case SDL_FINGERDOWN:
             case SDL_FINGERMOTION:

@@ -2,6 +2,7 @@
 // The window (or, headless, an off-screen 750 x 1334 surface on SDL's software renderer) and the
 // drawing of the scene: the design canvas scaled to fit and letterboxed.
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -51,6 +52,9 @@ class Display {
 
     // Draws a subtree onto a canvas (graphics in depth-first order, masks clip).
     static void DrawTree(Canvas& canvas, Node* root);
+    // Called on the main thread when the window's back key (Escape, or a phone's back) is pressed;
+    // none set: the key does nothing.
+    static void SetBackKeyHandler(std::function<void()> handler);
     static Color background;
     static Color letterbox;
 };

@@ -13,11 +13,16 @@
 #include "engine/Resources.h"
 #include "engine/Scenes.h"
 #include "engine/Texture.h"
+#include "net/AdType.h"
+#include "net/SDKManager.h"
 #include "puzzle/PuzzleCell.h"
 #include "tables/Config.h"
 #include "tables/LocalizationManager.h"
 #include "tables/StageTbl.h"
 #include "tables/TableManager.h"
+#include "ui/AudioManager.h"
+#include "ui/MainPage.h"
+#include "ui/UIManager.h"
 #include "ui/ViewCatalog.h"
 
 namespace {
@@ -93,8 +98,23 @@ void PuzzleControl::bind() {
     _bound = true;
     content = eng::Layouts::Bind<eng::GridLayout>(node(), "content");
     DragImg = eng::Layouts::Bind<eng::Image>(node(), "DragImg");
-    stageText =
-        node()->FindDeep("stageText") ? node()->FindDeep("stageText")->GetComponent<eng::Text>() : nullptr;
+    // The buttons and labels of the stage side; a layout without them still plays the board.
+    auto find = [this]<class T>(T*& field, const char* name) {
+        eng::Node* n = node()->FindDeep(name);
+        field = n ? n->GetComponent<T>() : nullptr;
+    };
+    find(stageText, "stageText");
+    find(btnBack, "btnBack");
+    find(btnDraw1, "btnDraw1");
+    find(btnDraw2, "btnDraw2");
+    find(btnBox, "btnBox");
+    find(btnDaily, "btnDaily");
+    find(btnTip, "btnTip");
+    find(btnSign, "btnSign");
+    find(btnWinPhone, "btnWinPhone");
+    find(textDraw, "textDraw");
+    find(gameTime, "gameTime");
+    find(timeAni, "timeAni");
     dress(node());
     // The floating tile never hides the cell beneath it from the hit test.
     if (DragImg) {
@@ -110,6 +130,7 @@ void PuzzleControl::Start() {
 
 void PuzzleControl::Update(float dt) {
     _board.tick(dt);
+    UpdateGameTime(dt);
 }
 
 void PuzzleControl::initSprites() {
@@ -268,15 +289,71 @@ void PuzzleControl::GameSuccess() {
     // A second gesture during the pause finds the board solved again; it must not win twice.
     if (_solved) return;
     _solved = true;
+    clock.pause();
     for (PuzzleCell* c : cells) c->hideLine();
-    _nextStageTimer = Invoke([this] { nextStage(); }, kSolvedPause);
+    _successTimer = Invoke(
+        [this] {
+            _successTimer = 0;
+            showSuccess();
+        },
+        kSuccessDelay);
 }
 
-void PuzzleControl::playCurrentLevel() {
+void PuzzleControl::showSuccess() {
+    if (UIManager* ui = UIManager::Instance())
+        ui->ShowTopUi("ui_gameSuccess", {content ? content->node() : node()});
+    exitPuzzle();
+}
+
+void PuzzleControl::GameFail() {
+    clock.pause();
+    if (UIManager* ui = UIManager::Instance()) ui->ShowTopUi("ui_gameFail");
+}
+
+void PuzzleControl::Init() {
     bind();
-    if (_nextStageTimer) {
-        eng::App::Get().Cancel(_nextStageTimer);
-        _nextStageTimer = 0;
+    node()->SetActive(false);
+    freshCoin();
+    regEvent();
+    freshAduit();
+}
+
+void PuzzleControl::regEvent() {
+    bind();
+    if (_eventsBound) return;
+    _eventsBound = true;
+    auto on = [this](eng::Button* b, void (PuzzleControl::*handler)()) {
+        if (b) b->onClick.AddListener([this, handler] { (this->*handler)(); });
+    };
+    on(btnBack, &PuzzleControl::clickBack);
+    on(btnDraw1, &PuzzleControl::clickDraw);
+    on(btnDraw2, &PuzzleControl::clickDraw);
+    on(btnBox, &PuzzleControl::clickBox);
+    on(btnDaily, &PuzzleControl::clickDaily);
+    on(btnTip, &PuzzleControl::clickTip);
+    on(btnSign, &PuzzleControl::clickSign);
+    on(btnWinPhone, &PuzzleControl::clickWinPhone);
+}
+
+void PuzzleControl::freshAduit() {
+    bind();
+    if (!SDKManager::InAudit()) return;
+    for (eng::Button* b : {btnDraw1, btnDaily, btnSign, btnWinPhone})
+        if (b) b->node()->SetActive(false);
+}
+
+void PuzzleControl::freshCoin() {
+    bind();
+    DataManager* data = DataManager::Instance();
+    PlayerData* player = data ? data->PlayerData() : nullptr;
+    if (textDraw) textDraw->SetText(std::to_string(player ? player->adCoin : 0));
+}
+
+void PuzzleControl::initStage() {
+    bind();
+    if (_successTimer) {
+        eng::App::Get().Cancel(_successTimer);
+        _successTimer = 0;
     }
     DataManager* data = DataManager::Instance();
     PlayerData* player = data ? data->PlayerData() : nullptr;
@@ -290,21 +367,118 @@ void PuzzleControl::playCurrentLevel() {
         initSprites();
         createImages();
     } catch (const std::exception& e) {
-        // Logged where it was found; the board stays empty rather than half-dealt.
+        // Logged where it was found; the board stays empty rather than half-dealt, and nothing is
+        // charged for a stage that cannot be played.
         clearSprites();
         eng::Log::Error(std::string("stage ") + std::to_string(stageLv) + " was not dealt: " + e.what());
+        throw;
     }
+    int energy = Config::Get<int>("stageEnergy");
+    if (data) data->UseEnergy(energy);
 }
 
-void PuzzleControl::nextStage() {
-    _nextStageTimer = 0;
-    if (DataManager* data = DataManager::Instance()) {
-        // The solved picture joins the book, then the level rises (saved).
-        if (auto record = TableManager::GetConfig<StageTbl, StageConfig>(stageLv))
-            data->unLockBook(record->ID);
-        data->LevelAdd();
+void PuzzleControl::startGame() {
+    bind();
+    clock.start(Config::Get<float>("GameTime"));
+    node()->SetActive(true);
+    if (timeAni) timeAni->ClearTrack(0, 0);
+    showTime();
+}
+
+void PuzzleControl::EnterGame() {
+    initStage();
+    startGame();
+}
+
+void PuzzleControl::pasueGame() {
+    clock.pause();
+}
+
+void PuzzleControl::continueGame() {
+    if (shown()) clock.resume();
+}
+
+void PuzzleControl::reliveGame() {
+    bind();
+    float extra = Config::Get<float>("ReTryTime");
+    clock.start(extra);
+    resetWarning();
+    showTime();
+}
+
+void PuzzleControl::resetWarning() {
+    if (AudioManager* audio = AudioManager::Instance()) audio->ChangeMainSpeed(1);
+    if (timeAni) timeAni->ClearTrack(0, 0);
+}
+
+void PuzzleControl::exitPuzzle() {
+    if (AudioManager* audio = AudioManager::Instance()) audio->ChangeMainSpeed(1);
+    clock.pause();
+    HideDragItem();
+    if (MainPage* page = MainPage::Instance()) page->quitGame();
+    node()->SetActive(false);
+}
+
+bool PuzzleControl::shown() const {
+    return node()->activeInHierarchy();
+}
+
+void PuzzleControl::showTime() {
+    if (gameTime) gameTime->SetText(std::to_string(StageClock::shownSeconds(clock.remainTime)));
+}
+
+void PuzzleControl::UpdateGameTime(float dt) {
+    if (!clock.isUpdateTime) return;
+    StageClock::Tick t = clock.tick(dt);
+    showTime();
+    if (t.warn) {
+        if (timeAni) timeAni->SetAnimation(0, kWarnAnimation, true);
+        if (AudioManager* audio = AudioManager::Instance()) audio->ChangeMainSpeed(2);
     }
-    playCurrentLevel();
+    if (t.expired) GameFail();
+}
+
+void PuzzleControl::openFeature(const char* viewName) {
+    UIManager* ui = UIManager::Instance();
+    if (!ui) return;
+    ui->ShowUI(viewName);
+    if (AudioManager* audio = AudioManager::Instance()) audio->openFunction();
+    // With no such view in the build nothing covers the board, so the countdown goes on (stopped,
+    // nothing would ever restart it).
+    if (ui->CurrentUI() && ui->CurrentUI()->uiName() == viewName) clock.pause();
+}
+
+void PuzzleControl::clickDraw() {
+    openFeature("ui_withDraw");
+}
+void PuzzleControl::clickDaily() {
+    openFeature("ui_dailyVideo");
+}
+void PuzzleControl::clickSign() {
+    openFeature("ui_sign");
+}
+void PuzzleControl::clickWinPhone() {
+    openFeature("ui_winPhone");
+}
+
+void PuzzleControl::clickBox() {
+    if (SDKManager* sdk = SDKManager::Instance()) sdk->ShowRecommendationList();
+}
+
+void PuzzleControl::clickBack() {
+    clock.pause();
+    if (UIManager* ui = UIManager::Instance()) ui->ShowTopUi("ui_exitGame");
+}
+
+void PuzzleControl::clickTip() {
+    if (AudioManager* audio = AudioManager::Instance()) audio->openFunction();
+    SDKManager* sdk = SDKManager::Instance();
+    if (!sdk) return;
+    // The board may be gone by the time the host pays out.
+    sdk->PlayVideoAd(AdType::Normal, [] {
+        if (PuzzleControl* board = PuzzleControl::Instance(); board && board->shown())
+            board->AutoChangeCell();
+    });
 }
 
 void PuzzleControl::DumpProps(nlohmann::json& props) const {
@@ -312,4 +486,7 @@ void PuzzleControl::DumpProps(nlohmann::json& props) const {
     props["Horizontal"] = _board.Horizontal;
     props["Vertical"] = _board.Vertical;
     props["solved"] = _solved;
+    props["isUpdateTime"] = clock.isUpdateTime;
+    props["remainTime"] = clock.remainTime;
+    props["isShowAni"] = clock.isShowAni;
 }

@@ -1,16 +1,20 @@
 #pragma once
 // The puzzle board of the main scene. Cuts the stage's picture into tiles, deals them to the pooled
-// cells and turns the pointer's drags over the board into swaps. The rules live in PuzzleBoard;
-// this class mirrors each change of the board into the cell widgets.
+// cells and turns the pointer's drags over the board into swaps; runs one attempt at the stage
+// against the countdown and opens the result dialogs. The rules live in PuzzleBoard and
+// StageClock; this class mirrors them into the widgets.
 #include <string>
 #include <vector>
 
+#include "engine/Button.h"
 #include "engine/GridLayout.h"
 #include "engine/Image.h"
 #include "engine/PointerEvent.h"
 #include "engine/Singleton.h"
+#include "engine/SkeletonAnimation.h"
 #include "engine/Text.h"
 #include "puzzle/PuzzleBoard.h"
+#include "puzzle/StageRules.h"
 
 class PuzzleCell;
 
@@ -21,12 +25,21 @@ class PuzzleControl : public eng::SingletonBehaviour<PuzzleControl>,
   public:
     static constexpr const char* kLayout = "puzzle";
     static constexpr const char* kCellTemplate = "PuzzleCell";
-    // Seconds the solved picture stays on show before the next stage is dealt.
-    static constexpr float kSolvedPause = 1;
 
     eng::GridLayout* content = nullptr;
     eng::Image* DragImg = nullptr;
     eng::Text* stageText = nullptr;
+    eng::Button* btnBack = nullptr;
+    eng::Button* btnDraw1 = nullptr;
+    eng::Button* btnDraw2 = nullptr;
+    eng::Button* btnBox = nullptr;
+    eng::Button* btnDaily = nullptr;
+    eng::Button* btnTip = nullptr;
+    eng::Button* btnSign = nullptr;
+    eng::Button* btnWinPhone = nullptr;
+    eng::Text* textDraw = nullptr;
+    eng::Text* gameTime = nullptr;
+    eng::SkeletonAnimation* timeAni = nullptr;
     std::vector<eng::SpritePtr> sprites;
     eng::TexturePtr tex;
     std::vector<PuzzleCell*> cells;
@@ -38,7 +51,12 @@ class PuzzleControl : public eng::SingletonBehaviour<PuzzleControl>,
     bool solved() const { return _solved; }
 
     static constexpr const char* kMainScene = "main";
-    static constexpr const char* kTipsLayout = "tips";
+    static constexpr const char* kWarnAnimation = "daojishi";
+    // Seconds between a solved board and the success dialog.
+    static constexpr float kSuccessDelay = 1;
+
+    // The countdown: isUpdateTime, remainTime and isShowAni.
+    StageClock clock;
 
     // Builds the board panel from its layout as the last child of parent.
     static PuzzleControl* Create(eng::Node* parent);
@@ -65,22 +83,50 @@ class PuzzleControl : public eng::SingletonBehaviour<PuzzleControl>,
     void ChangeCellSprite(PuzzleCell* c1, PuzzleCell* c2);
     void checkSuccess();
     void AutoChangeCell();
-    void GameSuccess();
 
-    // Until the stage flow and the home page arrive, the board plays the player's level on its
-    // own: deal it, and after a win raise the level (saved) and deal the next one.
-    void playCurrentLevel();
+    // Once, when the home page is set up: the board hidden, the coins shown, the buttons bound.
+    void Init();
+    void regEvent();
+    void freshAduit();
+    void freshCoin();
+    // An attempt: deal the player's level and charge its energy, then start the countdown. Throws
+    // (nothing charged) when the stage cannot be dealt.
+    void initStage();
+    void startGame();
+    void EnterGame();
+    void pasueGame();
+    // Restarts the countdown, but only while the board is shown.
+    void continueGame();
+    void reliveGame();
+    void exitPuzzle();
+    void GameSuccess();
+    void showSuccess();
+    void GameFail();
+    void UpdateGameTime(float dt);
+
+    void clickBack();
+    void clickDraw();
+    void clickBox();
+    void clickDaily();
+    void clickSign();
+    void clickWinPhone();
+    void clickTip();
+
+    bool shown() const;
 
     const char* TypeName() const override { return "PuzzleControl"; }
     void DumpProps(nlohmann::json& props) const override;
 
   private:
-    // Finds the board's parts by child name ("content", "DragImg", "stageText").
+    // Finds the board's parts by child name ("content", "DragImg", "stageText" …).
     void bind();
+    // Opens a feature view over the board; the countdown stops only when one opened.
+    void openFeature(const char* viewName);
+    void resetWarning();
+    void showTime();
     PuzzleBoard::Hit hitOf(eng::Node* hit) const;
     // Shows in cell k what the board says it holds.
     void syncCell(int k);
-    void nextStage();
 
     const std::string _cellTag = "Cell";
     std::vector<eng::Node*> _dragEdges;
@@ -88,5 +134,6 @@ class PuzzleControl : public eng::SingletonBehaviour<PuzzleControl>,
     std::string _texPath;
     bool _solved = false;
     bool _bound = false;
-    uint64_t _nextStageTimer = 0;
+    bool _eventsBound = false;
+    uint64_t _successTimer = 0;
 };

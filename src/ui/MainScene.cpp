@@ -10,26 +10,28 @@
 
 void MainScene::Register() {
     RegisterViewComponents();
-    eng::Scenes::Register(kName, [](eng::Node* sceneRoot) {
-        UIManager* ui = UIManager::Instance();
-        if (!ui) {
-            eng::Log::Error("main scene: the layout has no UIManager");
-        } else {
-            ui->CollectViews();
-            if (MainPage* page = MainPage::Instance()) ui->MainView = page->node();
-            ui->Setup();
-        }
-        if (MainPage* page = MainPage::Instance())
-            page->initScene();
-        else
-            eng::Log::Error("main scene: the layout has no MainPage under " + sceneRoot->name);
-        // A developer's shortcut (`--openView ui_sign`): one view or top dialog opened by name
-        // as the scene starts, for screens whose home-page button is not there yet.
-        if (std::string first = eng::Settings::GetString("openView", ""); ui && !first.empty()) {
-            ui->ShowTopUi(first);
-            if (!ui->ShowingTopUi()) ui->ShowUI(first);
-            if (!ui->ShowingTopUi() && !ui->ShowingUI())
-                eng::Log::Error("main scene: no view named " + first);
-        }
-    });
+    eng::Scenes::Register(kName, Setup);
+}
+
+void MainScene::Setup(eng::Node* sceneRoot) {
+    UIManager* ui = UIManager::Instance();
+    if (!ui) {
+        eng::Log::Error("main scene: the layout has no UIManager");
+    } else {
+        ui->CollectViews();
+        if (MainPage* page = MainPage::Instance()) ui->MainView = page->node();
+        ui->Setup();
+    }
+    if (MainPage* page = MainPage::Instance())
+        page->initScene();
+    else
+        eng::Log::Error("main scene: the layout has no MainPage under " + sceneRoot->name);
+    // A developer's shortcut (`--openView ui_sign`): one view or top dialog opened by name
+    // as the scene starts, for screens whose home-page button is not there yet.
+    if (std::string first = eng::Settings::GetString("openView", ""); ui && !first.empty()) {
+        ui->ShowTopUi(first);
+        if (!ui->ShowingTopUi()) ui->ShowUI(first);
+        if (!ui->ShowingTopUi() && !ui->ShowingUI())
+        eng::Log::Error("main scene: no view named " + first);
+    }
 }

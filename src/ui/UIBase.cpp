@@ -2,6 +2,7 @@
 
 #include "engine/App.h"
 #include "engine/Tween.h"
+#include "ui/AtlasManager.h"
 #include "ui/UIManager.h"
 
 void UIBase::Init() {
@@ -24,4 +25,11 @@ const std::string& UIBase::uiName() const {
 
 void UIBase::DumpProps(nlohmann::json& props) const {
     props["view"] = node()->name;
+}
+
+void UIBase::SetButtonEnable(eng::Button* button, bool enable) {
+    if (AtlasManager* atlas = AtlasManager::Instance())
+        atlas->SetButtonEnable(button, enable);
+    else if (button)
+        button->interactable = enable;
 }

@@ -3,6 +3,7 @@
 // time the view opens, OnAfterShow after it for feature views, and OnClose when a top dialog closes.
 #include <string>
 
+#include "engine/Button.h"
 #include "engine/Node.h"
 #include "ui/UICache.h"
 
@@ -24,6 +25,10 @@ class UIBase : public eng::Behaviour {
     const std::string& uiName() const;
     const char* TypeName() const override { return "UIBase"; }
     void DumpProps(nlohmann::json& props) const override;
+
+  protected:
+    // Locks or unlocks a button the way the atlas greys it (just its clickability without one).
+    static void SetButtonEnable(eng::Button* button, bool enable);
 
   private:
     bool _popRestKnown = false;

@@ -1,23 +1,30 @@
 #include "ui/ViewCatalog.h"
 
 #include "engine/Layouts.h"
-#include "features/dailyvideo/DailyVideoCell.h"
-#include "features/dailyvideo/DailyVideoView.h"
-#include "features/energy/GetEnergyView.h"
-#include "features/sign/SignItem.h"
-#include "features/sign/SignView.h"
-#include "features/withdraw/WithDrawItem.h"
-#include "features/withdraw/WithDrawView.h"
 #include "features/book/BookCell.h"
 #include "features/book/BookView.h"
 #include "features/book/SaveBookView.h"
+#include "features/dailyvideo/DailyVideoCell.h"
+#include "features/dailyvideo/DailyVideoView.h"
+#include "features/energy/GetEnergyView.h"
+#include "features/settings/NoticeView.h"
+#include "features/settings/SettingView.h"
+#include "features/sign/SignItem.h"
+#include "features/sign/SignView.h"
 #include "features/winphone/RewardView.h"
 #include "features/winphone/WinPhoneDayItem.h"
 #include "features/winphone/WinPhoneTurnTableItem.h"
 #include "features/winphone/WinPhoneView.h"
+#include "features/withdraw/WithDrawItem.h"
+#include "features/withdraw/WithDrawView.h"
+#include "puzzle/ExitGameView.h"
+#include "puzzle/GameFailView.h"
+#include "puzzle/GameSuccessView.h"
 #include "puzzle/PuzzleCell.h"
 #include "puzzle/PuzzleControl.h"
 #include "tables/UILocalize.h"
+#include "ui/AttentionPulse.h"
+#include "ui/GameQuitView.h"
 #include "ui/MainPage.h"
 #include "ui/TipsView.h"
 #include "ui/UIManager.h"
@@ -34,14 +41,21 @@ void RegisterViewComponents() {
     eng::Layouts::RegisterComponent("UIManager", make<UIManager>);
     eng::Layouts::RegisterComponent("MainPage", make<MainPage>);
     eng::Layouts::RegisterComponent("TipsView", make<TipsView>);
-    // The board and its stage dialogs.
-    eng::Layouts::RegisterComponent("PuzzleControl", make<PuzzleControl>);
-    eng::Layouts::RegisterComponent("PuzzleCell", make<PuzzleCell>);
-    // Fixed captions: {"type":"UILocalize","key":"..."}.
+    eng::Layouts::RegisterComponent("AttentionPulse", make<AttentionPulse>);
+    // {"type":"UILocalize","key":"common_sure"}: the node's text from the string table.
     eng::Layouts::RegisterComponent("UILocalize", [](eng::Node* n, const nlohmann::json& desc) {
         n->AddComponent<UILocalize>(desc.value("key", std::string()));
     });
+    eng::Layouts::RegisterComponent("GameQuitView", make<GameQuitView>);
+    // The board and its stage dialogs.
+    eng::Layouts::RegisterComponent("PuzzleControl", make<PuzzleControl>);
+    eng::Layouts::RegisterComponent("PuzzleCell", make<PuzzleCell>);
+    eng::Layouts::RegisterComponent("GameSuccessView", make<GameSuccessView>);
+    eng::Layouts::RegisterComponent("GameFailView", make<GameFailView>);
+    eng::Layouts::RegisterComponent("ExitGameView", make<ExitGameView>);
     // Feature views and top dialogs.
+    eng::Layouts::RegisterComponent("SettingView", make<SettingView>);
+    eng::Layouts::RegisterComponent("NoticeView", make<NoticeView>);
     eng::Layouts::RegisterComponent("GetEnergyView", make<GetEnergyView>);
     eng::Layouts::RegisterComponent("DailyVideoView", make<DailyVideoView>);
     eng::Layouts::RegisterComponent("DailyVideoCell", make<DailyVideoCell>);

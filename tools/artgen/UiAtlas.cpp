@@ -193,7 +193,7 @@ void gear(Image& img, float cx, float cy, float r, Color c) {
 }
 
 void arrow(Image& img, float cx, float cy, float s, bool left, Color c) {
-    float d = left ? -1.f : 1.f;
+    float d = left ? 1.f : -1.f;
     img.line(cx + d * s * .35f, cy - s * .55f, cx - d * s * .25f, cy, s * .28f, c);
     img.line(cx - d * s * .25f, cy, cx + d * s * .35f, cy + s * .55f, s * .28f, c);
 }
