@@ -259,7 +259,7 @@ TEST_F(GameProcess, TheBestTimeShowsInTheSuccessDialogAndTheBook) {
     std::string shown = BestTimes::Format(best);
     EXPECT_EQ(text(dump("success.json"), "bestTime", "ui_gameSuccess"),
               "本次用时 " + shown + "　最佳 " + shown);
-    EXPECT_EQ(text(dump("book.json"), "bestTime", "BookCell"), "最佳 " + shown);
+    EXPECT_EQ(text(dump("book.json"), "bestTime", "ui_book"), "最佳 " + shown);
 }
 
 }  // namespace
