@@ -39,14 +39,11 @@ void ContinueGame() {
 
 void CloseLock::Start(eng::Button* button, float seconds) {
     _button = button;
-    delayTime = seconds;
-    SetButtonEnable(_button, false);
+    SetButtonEnable(_button, _lock.start(seconds));
 }
 
 void CloseLock::Update(float dt) {
-    if (delayTime <= 0) return;
-    delayTime -= dt;
-    if (delayTime <= 0) SetButtonEnable(_button, true);
+    if (_lock.tick(dt)) SetButtonEnable(_button, true);
 }
 
 }  // namespace reward

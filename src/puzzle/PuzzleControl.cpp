@@ -6,7 +6,6 @@
 #include <stdexcept>
 
 #include "data/DataManager.h"
-#include "data/DataManagerLinks.h"
 #include "data/Utils.h"
 #include "engine/App.h"
 #include "engine/Format.h"
@@ -128,10 +127,6 @@ void PuzzleControl::bind() {
         DragImg->node()->SetActive(false);
         for (auto& c : DragImg->node()->children()) _dragEdges.push_back(c.get());
     }
-}
-
-void PuzzleControl::OnDestroy() {
-    if (PuzzleControl::Instance() == this) DataManagerLinks::freshCoinHook = nullptr;
 }
 
 void PuzzleControl::Start() {
@@ -337,10 +332,6 @@ void PuzzleControl::GameFail() {
 
 void PuzzleControl::Init() {
     bind();
-    // The player record refreshes the coin text whenever advert coins change.
-    DataManagerLinks::freshCoinHook = [] {
-        if (PuzzleControl* board = PuzzleControl::Instance()) board->freshCoin();
-    };
     node()->SetActive(false);
     freshCoin();
     regEvent();

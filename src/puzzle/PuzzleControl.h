@@ -67,7 +67,6 @@ class PuzzleControl : public eng::SingletonBehaviour<PuzzleControl>,
     void Awake() override;
     void Start() override;
     void Update(float dt) override;
-    void OnDestroy() override;
 
     // Grid size, picture and tiles for stageLv. Throws (after logging) when the stage cannot be set
     // up; the board is then left empty.

@@ -3,7 +3,6 @@
 #include <exception>
 
 #include "data/DataManager.h"
-#include "data/DataManagerLinks.h"
 #include "data/TimeUtils.h"
 #include "engine/Format.h"
 #include "engine/Log.h"
@@ -41,7 +40,6 @@ void MainPage::Awake() {
 }
 
 void MainPage::OnDestroy() {
-    if (MainPage::Instance() == this) DataManagerLinks::freshWithDrawHook = nullptr;
     UIManager* ui = UIManager::Instance();
     if (ui && ui->MainView == node()) ui->MainView = nullptr;
 }
@@ -98,10 +96,6 @@ void MainPage::registerEvent() {
 
 void MainPage::initScene() {
     registerEvent();
-    // The player record refreshes the progress whenever advert coins change.
-    DataManagerLinks::freshWithDrawHook = [] {
-        if (MainPage* page = MainPage::Instance()) page->freshWithDraw();
-    };
     if (PuzzleControl* board = PuzzleControl::Instance()) board->Init();
     freshWithDraw();
     carousel.curStage = 0;

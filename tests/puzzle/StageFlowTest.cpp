@@ -7,6 +7,7 @@
 #include "engine/SkeletonAnimation.h"
 #include "engine/Tween.h"
 #include "puzzle/GameSuccessView.h"
+#include "puzzle/StageSave.h"
 #include "tables/StageTbl.h"
 #include "ui/MainSceneFixture.h"
 
@@ -114,7 +115,9 @@ TEST_F(StageFlow, FeatureScreensFromTheBoardPauseAndResumeButFromTheHomePageLeav
         EXPECT_LT(board->clock.remainTime, left);
     }
 
-    // A screen this build does not have covers nothing, so the countdown goes on.
+    // A screen this build does not have covers nothing, so the countdown goes on. (A fresh
+    // start, not the stage above reopened.)
+    StageSave::Clear();
     withoutView("ui_dailyVideo");
     loadMainWithViews();
     play();
