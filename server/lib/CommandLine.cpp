@@ -33,7 +33,8 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
     app.add_option("--port", o.port, "TCP port to listen on; 0 picks a free one (the log says which)")
         ->required()
         ->check(CLI::Range(0, 65535));
-    app.add_option("--db", o.db, "Database: a SQLite file (made when missing) or a postgresql:// URI")->required();
+    app.add_option("--db", o.db, "Database: a SQLite file (made when missing) or a postgresql:// URI")
+        ->required();
     app.add_option("--tables", o.tables,
                    "The game's table folder (assets/Config): withdrawal tiers, GET /tables.json")
         ->required()

@@ -27,7 +27,7 @@ struct HttpLimits {
     size_t maxBody = 64 * 1024;
     size_t maxHeader = 16 * 1024;
     int maxConnections = 16384;
-    int threads = 4;   // io threads
+    int threads = 4;    // io threads
     int workers = 128;  // threads for answers that wait
 };
 

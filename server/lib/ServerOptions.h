@@ -21,7 +21,7 @@ struct ServerOptions {
     double bodyTimeoutSeconds = 10;
     double keepAliveSeconds = 5;  // an idle connection is closed after this long (0: after its answer)
     int maxConnections = 16384;
-    int threads = 4;   // io threads, which hold every connection
+    int threads = 4;    // io threads, which hold every connection
     int workers = 128;  // threads that answer the messages, which wait on the store
     // The built-in payload key of "connect" and "checkaudit"; from PINTU_SERVER_KEY, else the
     // key the game ships with. Never taken from the command line, where every user can read it.
