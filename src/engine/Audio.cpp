@@ -98,6 +98,10 @@ void QuietAlsa() {
 }
 
 void Open() {
+    // SDL keeps a thread's error text in storage of its own that only its own threads free.
+    struct TlsCleanup {
+        ~TlsCleanup() { SDL_TLSCleanup(); }
+    } tls;
     auto& m = M();
     QuietAlsa();
     std::string why;
