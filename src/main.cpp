@@ -91,6 +91,7 @@ int main(int argc, char** argv) {
     eng::Log::OpenFile((options.dataDir.empty() ? eng::Log::DefaultFolder() : options.dataDir) +
                        "/pintu.log");
     eng::Prefs::Open(dataDir);
+    eng::Log::Stage("settings and store");
     int code = RunGame(options);
     eng::Http::Shutdown();
     eng::Prefs::Close();

@@ -212,6 +212,43 @@ class PgStorage::Conn {
         return Check(r, st == PGRES_TUPLES_OK ? PGRES_TUPLES_OK : PGRES_COMMAND_OK, kSql[stmt]);
     }
 
+    // Pipelines: statements sent one after another without waiting, their results read after.
+    void EnterPipeline() {
+        if (PQenterPipelineMode(_c) != 1) Lost("entering pipeline mode");
+    }
+    void ExitPipeline() { PQexitPipelineMode(_c); }
+    void Send(int stmt, std::initializer_list<Param> params) {
+        const char* values[8];
+        size_t n = 0;
+        for (const Param& p : params) values[n++] = p.text.c_str();
+        if (PQsendQueryPrepared(_c, Name(stmt).c_str(), static_cast<int>(n), values, nullptr, nullptr, 0) !=
+            1)
+            Lost("sending a statement");
+    }
+    void SendText(const char* sql) {
+        if (PQsendQueryParams(_c, sql, 0, nullptr, nullptr, nullptr, nullptr, 0) != 1) Lost(sql);
+    }
+    void Sync() {
+        if (PQpipelineSync(_c) != 1) Lost("ending a pipeline");
+    }
+    // The next statement's result (nullptr: the connection failed), with the separator after it.
+    PGresult* Next() {
+        PGresult* r = PQgetResult(_c);
+        if (r && PQresultStatus(r) != PGRES_PIPELINE_SYNC) PQclear(PQgetResult(_c));
+        return r;
+    }
+    [[noreturn]] void Lost(const char* what) {
+        throw PgError("database: " + Trim(PQerrorMessage(_c)) + " (" + what + ")", "");
+    }
+    // Throws the failure a pipelined statement's result carries (the result stays the caller's).
+    void CheckPipelined(const PGresult* r) {
+        ExecStatusType st = PQresultStatus(r);
+        if (st == PGRES_TUPLES_OK || st == PGRES_COMMAND_OK || st == PGRES_PIPELINE_SYNC) return;
+        const char* state = PQresultErrorField(r, PG_DIAG_SQLSTATE);
+        throw PgError("database: " + Trim(PQresultErrorMessage(r)) + " (a batch of credits)",
+                      state ? state : "");
+    }
+
     // Usable for the next caller: connected and outside any transaction.
     bool Reusable() const { return PQstatus(_c) == CONNECTION_OK && PQtransactionStatus(_c) == PQTRANS_IDLE; }
     void RollbackIfOpen() {
@@ -295,8 +332,14 @@ PgStorage::~PgStorage() {
 struct PgStorage::Job {
     virtual ~Job() = default;
     virtual void Run(Conn& c) = 0;  // inside the batch's transaction; may throw
+    // A job of one statement may travel in a pipeline with the rest of its batch: Send puts the
+    // statement on the wire, Take reads its rows (false: it must run the ordinary way after all).
+    virtual bool Pipelines() const { return false; }
+    virtual void Send(Conn&) {}
+    virtual bool Take(const Rows&) { return false; }
     std::string key;
     std::exception_ptr failure;
+    bool rerun = false;
     std::atomic<bool> ready{false};
 };
 
@@ -311,6 +354,11 @@ auto PgStorage::Grouped(const std::string& key, F f) -> decltype(f(std::declval<
     };
     auto job = std::make_shared<Typed>(std::move(f));
     job->key = key;
+    Enqueue(job);
+    return std::move(*job->result);
+}
+
+void PgStorage::Enqueue(const std::shared_ptr<Job>& job) {
     {
         std::lock_guard lock(_queueMutex);
         if (_stop) throw StorageError("database: closing");
@@ -319,7 +367,71 @@ auto PgStorage::Grouped(const std::string& key, F f) -> decltype(f(std::declval<
     _work.notify_one();
     job->ready.wait(false, std::memory_order_acquire);
     if (job->failure) std::rethrow_exception(job->failure);
-    return std::move(*job->result);
+}
+
+// A credit: one statement, so a batch of credits goes to the database in one round trip.
+struct PgStorage::CreditJob : Job {
+    CreditJob(const std::string& player, int type, const std::string& info)
+        : playerId(player), adType(type), adInfo(info) {
+        key = playerId;
+    }
+    void Run(Conn& c) override {
+        Rows r = c.Run(kCredit, {playerId, adType, adInfo, Now()});
+        if (r.empty()) {
+            // Players are made at connect; one made since (a database restored from a backup)
+            // is still credited.
+            c.Run(kEnsurePlayer, {playerId, std::string(), Now()});
+            r = c.Run(kCredit, {playerId, adType, adInfo, Now()});
+            if (r.empty()) throw StorageError("database: crediting a player that is not stored");
+        }
+        Take(r);
+    }
+    bool Pipelines() const override { return true; }
+    void Send(Conn& c) override { c.Send(kCredit, {playerId, adType, adInfo, Now()}); }
+    bool Take(const Rows& r) override {
+        if (r.empty()) return false;
+        figures = Figures{ClampToInt(r.Int(0, 0)), ClampToInt(r.Int(0, 1))};
+        return true;
+    }
+    const std::string& playerId;
+    int adType;
+    const std::string& adInfo;
+    Figures figures;
+};
+
+bool PgStorage::RunPipelined(Conn& conn, std::vector<std::shared_ptr<Job>>& batch) {
+    conn.EnterPipeline();
+    std::vector<PGresult*> results;
+    std::exception_ptr failure;
+    try {
+        conn.SendText("BEGIN");
+        for (auto& job : batch) job->Send(conn);
+        conn.SendText("COMMIT");
+        conn.Sync();
+        for (size_t i = 0; i < batch.size() + 3; ++i) {  // BEGIN, the jobs, COMMIT, the sync
+            PGresult* r = conn.Next();
+            if (!r) conn.Lost("reading a pipeline");
+            results.push_back(r);
+        }
+        for (PGresult* r : results) conn.CheckPipelined(r);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    conn.ExitPipeline();
+    std::vector<Rows> rows;
+    for (PGresult* r : results) rows.emplace_back(r);
+    if (failure) {
+        conn.RollbackIfOpen();
+        std::rethrow_exception(failure);
+    }
+    // Committed. A credit of a player who is not stored comes back empty and runs again alone.
+    bool all = true;
+    for (size_t i = 0; i < batch.size(); ++i)
+        if (!batch[i]->Take(rows[i + 1])) {
+            batch[i]->rerun = true;
+            all = false;
+        }
+    return all;
 }
 
 void PgStorage::WriterLoop() {
@@ -366,9 +478,21 @@ void PgStorage::RunBatch(std::unique_ptr<Conn>& conn, std::vector<std::shared_pt
             throw;
         }
     };
+    // What runs again alone below: the whole batch when its transaction failed, or the credits a
+    // committed pipeline could not do.
+    std::vector<std::shared_ptr<Job>> alone;
+    bool pipelines = batch.size() > 1 &&
+                     std::all_of(batch.begin(), batch.end(), [](const auto& j) { return j->Pipelines(); });
     try {
-        run(batch.begin(), batch.end());
-        return;
+        if (pipelines) {
+            connect();
+            if (RunPipelined(*conn, batch)) return;
+            for (auto& job : batch)
+                if (job->rerun) alone.push_back(job);
+        } else {
+            run(batch.begin(), batch.end());
+            return;
+        }
     } catch (...) {
         // A connection lost on the way may have committed or not; running anything again could
         // count it twice, so every caller hears of the failure.
@@ -376,10 +500,11 @@ void PgStorage::RunBatch(std::unique_ptr<Conn>& conn, std::vector<std::shared_pt
             for (auto& job : batch) job->failure = std::current_exception();
             return;
         }
+        alone = batch;
     }
     // One operation failed or the batch lost a race: each runs again alone, so a failure stays
     // with its caller, and one that lost a race gets a few more attempts.
-    for (auto it = batch.begin(); it != batch.end(); ++it) {
+    for (auto it = alone.begin(); it != alone.end(); ++it) {
         for (int attempt = 1;; ++attempt) {
             try {
                 run(it, it + 1);
@@ -487,17 +612,9 @@ Figures PgStorage::GetFigures(const std::string& playerId) {
 }
 
 Figures PgStorage::CreditAdView(const std::string& playerId, int adType, const std::string& adInfoJson) {
-    return Grouped(playerId, [&](Conn& c) {
-        Rows r = c.Run(kCredit, {playerId, adType, adInfoJson, Now()});
-        if (r.empty()) {
-            // Players are made at connect; one made since (a database restored from a backup)
-            // is still credited.
-            c.Run(kEnsurePlayer, {playerId, std::string(), Now()});
-            r = c.Run(kCredit, {playerId, adType, adInfoJson, Now()});
-            if (r.empty()) throw StorageError("database: crediting a player that is not stored");
-        }
-        return Figures{ClampToInt(r.Int(0, 0)), ClampToInt(r.Int(0, 1))};
-    });
+    auto job = std::make_shared<CreditJob>(playerId, adType, adInfoJson);
+    Enqueue(job);
+    return job->figures;
 }
 
 bool PgStorage::BindWeChat(const std::string& playerId, const std::string& openId,

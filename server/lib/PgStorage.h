@@ -50,11 +50,15 @@ class PgStorage : public Storage {
   private:
     class Lease;
     struct Job;
+    struct CreditJob;
+    void Enqueue(const std::shared_ptr<Job>& job);  // returns once it ran; rethrows its failure
     // Runs f(connection) in one of the writers' batches; key orders the batch (the player).
     template <class F>
     auto Grouped(const std::string& key, F f) -> decltype(f(std::declval<Conn&>()));
     void WriterLoop();
     void RunBatch(std::unique_ptr<Conn>& conn, std::vector<std::shared_ptr<Job>>& batch);
+    // The batch in one round trip; false when some jobs (marked rerun) must run again alone.
+    bool RunPipelined(Conn& conn, std::vector<std::shared_ptr<Job>>& batch);
     template <class F>
     auto Transact(F f) -> decltype(f(std::declval<Conn&>()));
     template <class F>

@@ -31,6 +31,9 @@ const std::vector<std::string>& BuildSettingKeys() {
 int RunGame(const eng::AppOptions& options) {
     eng::App& app = eng::App::Get();
     eng::Resources::SetRoot(options.assets);
+    // The art of the first screens and the sounds are read and decoded beside the start-up.
+    eng::Resources::Prefetch("art/ui", ".png");
+    eng::Resources::Prefetch("art/sound", ".wav");
     eng::Engine::Install();
     std::string error;
     // Refused before anything is opened, so that nothing is left to close on the way out.
@@ -71,6 +74,7 @@ int RunGame(const eng::AppOptions& options) {
     StartPage::RegisterComponents();
     MainScene::Register();
     eng::Scenes::Load(SceneLoader::START);
+    eng::Log::Stage("managers");
     int code = eng::Engine::Run(options);
     eng::Log::Info("pintu: " + std::to_string(app.frameCount()) + " frames, exiting");
     eng::Script::SetHostHandler(nullptr);

@@ -103,6 +103,8 @@ void DataManager::LoadPlayerData() {
         eng::Log::Error(
             "DataManager: the preference store could not be read; this run plays with a new record "
             "that is not saved");
+        // That line is the player's one notice; the saves that follow stay quiet.
+        _saveFailing = _saveTipPending = true;
         record = ::PlayerData::CreatePlayerData();
         record.Energy = maxEnergy;
     } else if (stored.empty()) {
@@ -127,6 +129,7 @@ void DataManager::LoadPlayerData() {
                 eng::Log::Error(
                     "DataManager: the unreadable player record could not be kept aside; it is left "
                     "in place and this run's progress is not saved");
+                _saveFailing = _saveTipPending = true;
             }
             record = ::PlayerData::CreatePlayerData();
         }

@@ -17,7 +17,7 @@ namespace eng {
 
 class Tweens;
 
-// The game's command line (docs/command-line in the README).
+// The game's command line (the README's "Command line").
 struct AppOptions {
     std::string dataDir;
     std::string assets;      // empty: found by Resources::FindRoot

@@ -3,8 +3,11 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <mutex>
+#include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/Log.h"
@@ -16,7 +19,10 @@ namespace {
 struct Mixer {
     std::mutex mutex;
     std::vector<std::shared_ptr<Voice>> voices;
-    SDL_AudioDeviceID device = 0;
+    // Set by the opener once the device plays; until then voices move on in game time.
+    std::atomic<SDL_AudioDeviceID> device{0};
+    std::thread opener;
+    std::atomic<bool> opening{false};
 };
 
 // Never destroyed: players freed after main (a scene still alive at exit) stop their voices
@@ -54,14 +60,18 @@ void Mix(void*, Uint8* stream, int len) {
         if (!v.playing || !v.clip || v.clip->frames() == 0) continue;
         const auto& s = v.clip->samples;
         size_t n = v.clip->frames();
+        // One channel plays on both sides.
+        size_t ch = static_cast<size_t>(v.clip->channels), right = ch - 1;
+        constexpr float kUnit = 1.f / 32768;
         double step = std::max(0.01f, v.pitch);
         for (int i = 0; i < frames && v.playing; ++i) {
             // Linear interpolation between neighbouring frames: pitch is a real resampling.
             size_t a = static_cast<size_t>(v.position);
             double f = v.position - a;
             size_t b = a + 1 < n ? a + 1 : (v.loop ? 0 : a);
-            out[2 * i] += v.volume * static_cast<float>(s[2 * a] * (1 - f) + s[2 * b] * f);
-            out[2 * i + 1] += v.volume * static_cast<float>(s[2 * a + 1] * (1 - f) + s[2 * b + 1] * f);
+            out[2 * i] += v.volume * kUnit * static_cast<float>(s[ch * a] * (1 - f) + s[ch * b] * f);
+            out[2 * i + 1] +=
+                v.volume * kUnit * static_cast<float>(s[ch * a + right] * (1 - f) + s[ch * b + right] * f);
             Advance(v, step);
         }
     }
@@ -71,35 +81,73 @@ void Mix(void*, Uint8* stream, int len) {
 
 }  // namespace
 
+namespace {
+
+// ALSA writes its own complaints (a dozen lines on a machine without a sound card) straight to
+// stderr. SDL loads the library at run time; the same library, loaded here first, is told to keep
+// quiet. No ALSA on the machine: nothing to silence.
+void IgnoreAlsa(const char*, int, const char*, int, const char*, ...) {}
+
+void QuietAlsa() {
+    using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
+    void* lib = SDL_LoadObject("libasound.so.2");
+    if (!lib) return;
+    auto set = reinterpret_cast<int (*)(Handler)>(SDL_LoadFunction(lib, "snd_lib_error_set_handler"));
+    if (set) set(IgnoreAlsa);
+    // Kept loaded: the handler lives in the library for the rest of the run.
+}
+
+void Open() {
+    auto& m = M();
+    QuietAlsa();
+    std::string why;
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+        why = SDL_GetError();
+    } else {
+        SDL_AudioSpec want{}, have{};
+        want.freq = AudioClip::kRate;
+        want.format = AUDIO_F32SYS;
+        want.channels = 2;
+        want.samples = 1024;
+        want.callback = Mix;
+        SDL_AudioDeviceID id = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+        if (id) {
+            {
+                // Voices started meanwhile go on from where game time has taken them.
+                std::lock_guard lock(m.mutex);
+                m.device = id;
+            }
+            SDL_PauseAudioDevice(id, 0);
+            Log::Stage("sound device open");
+            m.opening = false;
+            return;
+        }
+        why = SDL_GetError();
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    }
+    Log::Info("no sound device; the game runs silent");
+    Log::Debug("audio: " + why);
+    m.opening = false;
+}
+
+}  // namespace
+
 bool Audio::Init(bool silent) {
     auto& m = M();
-    if (m.device) return true;
+    if (m.device || m.opening) return true;
     if (silent) return false;
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-        Log::Info(std::string("no audio (") + SDL_GetError() + "); sounds are silent");
-        return false;
-    }
-    SDL_AudioSpec want{}, have{};
-    want.freq = AudioClip::kRate;
-    want.format = AUDIO_F32SYS;
-    want.channels = 2;
-    want.samples = 1024;
-    want.callback = Mix;
-    m.device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
-    if (!m.device) {
-        Log::Info(std::string("no audio device (") + SDL_GetError() + "); sounds are silent");
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
-        return false;
-    }
-    SDL_PauseAudioDevice(m.device, 0);
+    // Finding a device can take a fifth of a second (longer without one, as every driver is
+    // tried): done beside the first frames, not before them.
+    m.opening = true;
+    m.opener = std::thread(Open);
     return true;
 }
 
 void Audio::Shutdown() {
     auto& m = M();
-    if (m.device) {
-        SDL_CloseAudioDevice(m.device);
-        m.device = 0;
+    if (m.opener.joinable()) m.opener.join();
+    if (SDL_AudioDeviceID id = m.device.exchange(0)) {
+        SDL_CloseAudioDevice(id);
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
     }
     std::lock_guard lock(m.mutex);
@@ -112,8 +160,8 @@ bool Audio::HasDevice() {
 
 void Audio::Update(float dt) {
     auto& m = M();
-    if (m.device) return;
     std::lock_guard lock(m.mutex);
+    if (m.device) return;
     for (auto& v : m.voices)
         if (v->playing) Advance(*v, dt * AudioClip::kRate * std::max(0.01f, v->pitch));
     std::erase_if(m.voices, [](const std::shared_ptr<Voice>& v) { return !v->playing; });

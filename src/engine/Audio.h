@@ -9,7 +9,9 @@ struct Voice;
 
 class Audio {
   public:
-    // Opens the device unless silent is asked for; false (and silent mixing) without one.
+    // Opens the device unless silent is asked for, on a thread of its own so that start-up does
+    // not wait for it: false when silent. Until the device plays (and for good without one, which
+    // is logged in one line) voices keep time silently.
     static bool Init(bool silent);
     static void Shutdown();
     static bool HasDevice();

@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <cstring>
 #include <map>
 #include <set>
@@ -33,7 +34,7 @@ AudioClipPtr AudioClip::FromWav(std::string_view bytes, std::string name) {
     // A header can claim any rate; one far from ours makes the conversion buffer (len times the
     // rate ratio) larger than memory. Sounds are short: refuse what would not fit in a few minutes.
     constexpr int kMinRate = 4000, kMaxRate = 192000;
-    constexpr size_t kMaxDecodedBytes = size_t(10) * 60 * kRate * 2 * sizeof(float);
+    constexpr size_t kMaxDecodedBytes = size_t(10) * 60 * kRate * 2 * sizeof(int16_t);
     if (len == 0) {
         SDL_FreeWAV(buf);
         Log::Error("sound " + name + " has no samples");
@@ -44,16 +45,27 @@ AudioClipPtr AudioClip::FromWav(std::string_view bytes, std::string name) {
         Log::Error("sound " + name + " has an unsupported rate of " + std::to_string(spec.freq) + " Hz");
         return nullptr;
     }
-    SDL_AudioCVT cvt;
-    if (SDL_BuildAudioCVT(&cvt, spec.format, spec.channels, spec.freq, AUDIO_F32SYS, 2, kRate) < 0) {
+    auto clip = std::make_shared<AudioClip>();
+    clip->name = std::move(name);
+    clip->channels = spec.channels >= 2 ? 2 : 1;
+    if (spec.format == AUDIO_S16SYS && spec.freq == kRate && spec.channels <= 2) {
+        // The game's own sounds: taken as they are.
+        clip->samples.resize(len / sizeof(int16_t));
+        std::memcpy(clip->samples.data(), buf, clip->samples.size() * sizeof(int16_t));
         SDL_FreeWAV(buf);
-        Log::Error("sound " + name + " cannot be converted: " + SDL_GetError());
+        return clip;
+    }
+    SDL_AudioCVT cvt;
+    if (SDL_BuildAudioCVT(&cvt, spec.format, spec.channels, spec.freq, AUDIO_S16SYS,
+                          static_cast<Uint8>(clip->channels), kRate) < 0) {
+        SDL_FreeWAV(buf);
+        Log::Error("sound " + clip->name + " cannot be converted: " + SDL_GetError());
         return nullptr;
     }
     size_t workBytes = static_cast<size_t>(len) * std::max(cvt.len_mult, 1);
     if (workBytes > kMaxDecodedBytes * 2) {
         SDL_FreeWAV(buf);
-        Log::Error("sound " + name + " is too long to play");
+        Log::Error("sound " + clip->name + " is too long to play");
         return nullptr;
     }
     std::vector<Uint8> work(workBytes);
@@ -62,14 +74,12 @@ AudioClipPtr AudioClip::FromWav(std::string_view bytes, std::string name) {
     cvt.buf = work.data();
     cvt.len = static_cast<int>(len);
     if (cvt.needed && SDL_ConvertAudio(&cvt) != 0) {
-        Log::Error("sound " + name + " cannot be converted: " + SDL_GetError());
+        Log::Error("sound " + clip->name + " cannot be converted: " + SDL_GetError());
         return nullptr;
     }
     size_t outBytes = cvt.needed ? static_cast<size_t>(cvt.len_cvt) : len;
-    auto clip = std::make_shared<AudioClip>();
-    clip->name = std::move(name);
-    clip->samples.resize(outBytes / sizeof(float));
-    std::memcpy(clip->samples.data(), work.data(), clip->samples.size() * sizeof(float));
+    clip->samples.resize(outBytes / sizeof(int16_t));
+    std::memcpy(clip->samples.data(), work.data(), clip->samples.size() * sizeof(int16_t));
     return clip;
 }
 

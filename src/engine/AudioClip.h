@@ -1,5 +1,7 @@
 #pragma once
-// A sound clip decoded to the mixer's format: stereo float samples at 44100 Hz.
+// A sound clip decoded to the mixer's format: 16-bit samples at 44100 Hz, one channel or two (a
+// minute of music is 5 MB in stereo, a quarter of what floats would take).
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -11,9 +13,10 @@ class AudioClip {
   public:
     static constexpr int kRate = 44100;
     std::string name;
-    // Interleaved left/right.
-    std::vector<float> samples;
-    size_t frames() const { return samples.size() / 2; }
+    // Interleaved left/right when there are two channels.
+    std::vector<int16_t> samples;
+    int channels = 2;
+    size_t frames() const { return samples.size() / static_cast<size_t>(channels); }
     float seconds() const { return static_cast<float>(frames()) / kRate; }
 
     // Clip "click" is <root>/art/sound/click.wav; cached; null (logged once) when missing.

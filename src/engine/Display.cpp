@@ -302,8 +302,10 @@ bool Display::Open(bool headless, std::string* error) {
     d.drawn = false;
     d.incremental = !headless;
     UpdateFit();
+    Log::Stage(headless ? "canvas" : "window");
     std::string fontError;
     Fonts::Init(&fontError);  // logged there; text is left out without a font
+    Log::Stage("font");
     return true;
 }
 

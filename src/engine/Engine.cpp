@@ -62,7 +62,7 @@ int Engine::Run(const AppOptions& options) {
         int frames = 0, limit = static_cast<int>(2.0f / options.fixedDt);
         while (!app.quitRequested() && (scripted ? Script::Running() : frames < limit)) {
             app.Step(options.fixedDt);
-            ++frames;
+            if (++frames == 1) Log::Stage("first frame");
         }
         return app.exitCode();
     }
@@ -91,6 +91,7 @@ int Engine::Run(const AppOptions& options) {
         double dt = static_cast<double>(now - last) / freq;
         last = now;
         app.Step(static_cast<float>(dt));
+        if (app.frameCount() == 1) Log::Stage("first frame");
         if (scripted && !Script::Running() && !app.quitRequested()) {
             Log::Info("script finished; the window stays open");
             scripted = false;

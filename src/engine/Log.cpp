@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -13,6 +14,15 @@ std::vector<LogCapture*> gCaptures;
 std::atomic<bool> gQuiet{false};
 std::mutex gFileMutex;
 std::FILE* gFile = nullptr;
+std::atomic<bool> gDebug{[] {
+    const char* v = std::getenv("PINTU_LOG");
+    return v && std::string_view(v) == "debug";
+}()};
+using StageClock = std::chrono::steady_clock;
+// Set while the program is loaded, before main: start-up stages count from here.
+const StageClock::time_point gLoaded = StageClock::now();
+StageClock::time_point gLastStage = gLoaded;
+std::mutex gStageMutex;
 }  // namespace
 
 bool Log::OpenFile(const std::string& path) {
@@ -51,19 +61,48 @@ void Log::Info(std::string_view line) {
 void Log::Error(std::string_view line) {
     Write(LogLevel::Error, line);
 }
+void Log::Debug(std::string_view line) {
+    Write(LogLevel::Debug, line);
+}
 void Log::SetQuiet(bool quiet) {
     gQuiet = quiet;
 }
+void Log::SetDebug(bool on) {
+    gDebug = on;
+}
+bool Log::DebugOn() {
+    return gDebug;
+}
+
+void Log::Stage(std::string_view stage) {
+    auto now = StageClock::now();
+    double took, since;
+    {
+        std::lock_guard lock(gStageMutex);
+        took = std::chrono::duration<double, std::milli>(now - gLastStage).count();
+        since = std::chrono::duration<double, std::milli>(now - gLoaded).count();
+        gLastStage = now;
+    }
+    char buf[64];
+    std::snprintf(buf, sizeof buf, " took %.1f ms (%.1f ms since start)", took, since);
+    Debug("start-up: " + std::string(stage) + buf);
+}
 
 void Log::Write(LogLevel level, std::string_view line) {
-    if (!gQuiet) {
-        std::fprintf(stderr, "%s %.*s\n", level == LogLevel::Error ? "[E]" : "[I]",
+    if (!gQuiet && (level != LogLevel::Debug || gDebug)) {
+        std::fprintf(stderr, "%s %.*s\n",
+                     level == LogLevel::Error  ? "[E]"
+                     : level == LogLevel::Info ? "[I]"
+                                               : "[D]",
                      static_cast<int>(line.size()), line.data());
     }
     {
         std::lock_guard lock(gFileMutex);
-        if (gFile) {
-            std::fprintf(gFile, "%s %.*s\n", level == LogLevel::Error ? "[E]" : "[I]",
+        if (gFile && (level != LogLevel::Debug || gDebug)) {
+            std::fprintf(gFile, "%s %.*s\n",
+                         level == LogLevel::Error  ? "[E]"
+                         : level == LogLevel::Info ? "[I]"
+                                                   : "[D]",
                          static_cast<int>(line.size()), line.data());
             std::fflush(gFile);
         }

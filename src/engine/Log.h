@@ -8,13 +8,21 @@
 
 namespace eng {
 
-enum class LogLevel { Info, Error };
+enum class LogLevel { Info, Error, Debug };
 
 class Log {
   public:
     static void Info(std::string_view line);
     static void Error(std::string_view line);
+    // Shown on stderr only when debug lines are on (PINTU_LOG=debug in the environment, or
+    // SetDebug); captures receive them always.
+    static void Debug(std::string_view line);
     static void Write(LogLevel level, std::string_view line);
+    static void SetDebug(bool on);
+    static bool DebugOn();
+    // Start-up measured stage by stage: "start-up: <stage> took N ms (M ms since start)" at the
+    // debug level, timed from the last stage (the first from when the program was loaded).
+    static void Stage(std::string_view stage);
     // Silences stderr output (captures still receive lines); used by noisy tests and benchmarks.
     static void SetQuiet(bool quiet);
     // Also writes every line to this file, the previous run's file kept as <path>.1; false (and

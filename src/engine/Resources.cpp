@@ -4,11 +4,15 @@
 #include <SDL_image.h>
 
 #include <algorithm>
+#include <atomic>
 #include <filesystem>
 #include <fstream>
+#include <future>
+#include <mutex>
 #include <nlohmann/json.hpp>
 #include <set>
 #include <sstream>
+#include <thread>
 
 #include "engine/Log.h"
 
@@ -29,6 +33,65 @@ struct Cache {
 Cache& C() {
     static Cache c;
     return c;
+}
+
+std::optional<std::string> ReadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary | std::ios::ate);
+    if (!in) return std::nullopt;
+    // One read of the whole file (a stream copy grows the string a page at a time: a music file
+    // took tens of milliseconds of start-up).
+    std::streamoff size = in.tellg();
+    std::string out;
+    if (size > 0) {
+        out.resize(static_cast<size_t>(size));
+        in.seekg(0);
+        in.read(out.data(), size);
+        out.resize(static_cast<size_t>(in.gcount()));
+        if (in.bad()) return std::nullopt;
+    } else {
+        // Not a regular file (or empty): read as a stream.
+        in.clear();
+        in.seekg(0);
+        std::ostringstream ss;
+        ss << in.rdbuf();
+        out = ss.str();
+    }
+    return out;
+}
+
+// Files read ahead on worker threads, by path relative to the root.
+struct Prefetched {
+    bool picture = false;
+    std::optional<std::string> bytes;  // kept for files that are not pictures
+    TexturePtr texture;                // a picture, decoded (null when it would not decode)
+};
+struct Prefetcher {
+    std::mutex mutex;
+    std::map<std::string, std::shared_future<std::shared_ptr<Prefetched>>, std::less<>> files;
+    std::vector<std::thread> workers;
+    ~Prefetcher() { Join(); }
+    void Join() {
+        for (auto& w : workers)
+            if (w.joinable()) w.join();
+        workers.clear();
+    }
+    // The file's result when it was read ahead (waiting for it if need be), taken out.
+    std::shared_ptr<Prefetched> Take(std::string_view relative) {
+        std::shared_future<std::shared_ptr<Prefetched>> f;
+        {
+            std::lock_guard lock(mutex);
+            auto it = files.find(relative);
+            if (it == files.end()) return nullptr;
+            f = it->second;
+            files.erase(it);
+        }
+        return f.get();
+    }
+};
+
+Prefetcher& P() {
+    static Prefetcher p;
+    return p;
 }
 
 void ReportOnce(const std::string& what) {
@@ -117,7 +180,10 @@ TexturePtr Resources::LoadTexture(std::string_view path) {
     if (auto it = c.textures.find(path); it != c.textures.end()) return it->second;
     std::string file = PathOf("art/" + std::string(path) + ".png");
     TexturePtr t;
-    if (auto bytes = ReadText("art/" + std::string(path) + ".png")) {
+    if (auto pre = P().Take("art/" + std::string(path) + ".png"); pre && pre->picture) {
+        t = pre->texture;
+        if (!t) ReportOnce("picture unreadable: " + file + " (drawn as a placeholder)");
+    } else if (auto bytes = ReadText("art/" + std::string(path) + ".png")) {
         t = Texture::FromEncoded(*bytes, std::string(path));  // says why when it cannot
         if (!t) ReportOnce("picture unreadable: " + file + " (drawn as a placeholder)");
     } else {
@@ -196,15 +262,53 @@ std::vector<std::pair<std::string, std::string>> Resources::LoadTextFiles(std::s
 }
 
 std::optional<std::string> Resources::ReadText(std::string_view relative) {
-    std::ifstream in(PathOf(relative), std::ios::binary);
-    if (!in) return std::nullopt;
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
+    if (auto pre = P().Take(relative); pre && !pre->picture) return std::move(pre->bytes);
+    return ReadFile(PathOf(relative));
+}
+
+void Resources::Prefetch(std::string_view folder, std::string_view extension) {
+    std::error_code ec;
+    auto jobs =
+        std::make_shared<std::vector<std::pair<std::string, std::promise<std::shared_ptr<Prefetched>>>>>();
+    for (auto& e : std::filesystem::directory_iterator(PathOf(folder), ec)) {
+        if (!e.is_regular_file(ec) || e.path().extension() != extension) continue;
+        std::string rel = std::string(folder) + "/" + e.path().filename().string();
+        jobs->emplace_back(rel, std::promise<std::shared_ptr<Prefetched>>());
+    }
+    if (jobs->empty()) return;
+    auto& p = P();
+    {
+        std::lock_guard lock(p.mutex);
+        for (auto& [rel, promise] : *jobs) p.files[rel] = promise.get_future().share();
+    }
+    auto next = std::make_shared<std::atomic<size_t>>(0);
+    std::string root = C().root;
+    bool pictures = extension == ".png";
+    unsigned n = std::clamp(std::thread::hardware_concurrency(), 1u, 4u);
+    for (unsigned i = 0; i < n; ++i)
+        p.workers.emplace_back([jobs, next, root, pictures] {
+            for (size_t k; (k = (*next)++) < jobs->size();) {
+                auto& [rel, promise] = (*jobs)[k];
+                auto out = std::make_shared<Prefetched>();
+                out->bytes = ReadFile(root + "/" + rel);
+                if (pictures && out->bytes && rel.starts_with("art/")) {
+                    // Named as LoadTexture names it: the path below art/ without ".png".
+                    out->picture = true;
+                    out->texture = Texture::FromEncoded(*out->bytes, rel.substr(4, rel.size() - 8));
+                    out->bytes.reset();
+                }
+                promise.set_value(out);
+            }
+        });
 }
 
 void Resources::ClearCache() {
     auto& c = C();
+    P().Join();
+    {
+        std::lock_guard lock(P().mutex);
+        P().files.clear();
+    }
     c.textures.clear();
     c.atlas.clear();
     c.atlasFiles.clear();

@@ -56,6 +56,11 @@ class Resources {
     // One text file below the root; nullopt when it cannot be read.
     static std::optional<std::string> ReadText(std::string_view relative);
 
+    // Starts reading (and, for pictures, decoding) every file of a folder below the root with
+    // that extension on worker threads, so that start-up does not wait for them one by one; the
+    // loads above then take what was read. Files nobody asks for are dropped with the caches.
+    static void Prefetch(std::string_view folder, std::string_view extension);
+
     // Drops every cache (tests).
     static void ClearCache();
 };

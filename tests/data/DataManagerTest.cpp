@@ -222,7 +222,7 @@ TEST_F(SaveStore, UnsavableRecordIsLoggedAndToldOnceAndPlayGoesOn) {
     auto failures = [](const eng::LogCapture& log) {
         int n = 0;
         for (const auto& e : log.errors())
-            n += e.find("the player record was not saved") != std::string::npos;
+            n += e.rfind("DataManager:", 0) == 0 && e.find("not saved") != std::string::npos;
         return n;
     };
 

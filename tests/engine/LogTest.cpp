@@ -20,3 +20,21 @@ TEST(Log, CapturesInNestedScopes) {
     outer.clear();
     EXPECT_FALSE(outer.contains("after"));
 }
+
+TEST(Log, DebugLinesAndStartUpStagesShowOnlyWhenAskedFor) {
+    bool was = Log::DebugOn();
+    LogCapture cap;
+    for (bool on : {false, true}) {
+        Log::SetDebug(on);
+        testing::internal::CaptureStderr();
+        Log::Stage("tables");
+        std::string printed = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(printed.find("[D] start-up: tables took ") != std::string::npos, on) << printed;
+    }
+    Log::SetDebug(was);
+    auto lines = cap.lines();
+    ASSERT_EQ(lines.size(), 2u) << "captures take debug lines either way";
+    EXPECT_EQ(lines[1].level, LogLevel::Debug);
+    EXPECT_NE(lines[1].text.find(" ms since start)"), std::string::npos) << lines[1].text;
+    EXPECT_TRUE(cap.infos().empty());
+}

@@ -14,7 +14,11 @@ namespace {
 
 class PlayScript : public WinPhoneScene {
   protected:
-    HostActivity* hostForScene() override { return &desktop; }
+    // Made once the test's folder is known, so its statistics file lands there.
+    HostActivity* hostForScene() override {
+        desktop = std::make_unique<DesktopHost>(DesktopHost::Config{}, (dir / "events.jsonl").string());
+        return desktop.get();
+    }
     void TearDown() override {
         eng::Script::Reset();
         eng::Script::SetHostHandler(nullptr);
@@ -31,7 +35,7 @@ class PlayScript : public WinPhoneScene {
         for (size_t at = script.find("SHOTS"); at != std::string::npos; at = script.find("SHOTS", at))
             script.replace(at, 5, shots);
         eng::Script::SetHostHandler([this](const std::vector<std::string>& args, std::string& error) {
-            return desktop.HandleScriptCommand(args, error);
+            return desktop->HandleScriptCommand(args, error);
         });
         std::string error;
         EXPECT_TRUE(eng::Script::LoadText(script, name, &error)) << error;
@@ -50,7 +54,7 @@ class PlayScript : public WinPhoneScene {
         EXPECT_TRUE(text && eng::FromJson(*text, p));
         return p;
     }
-    DesktopHost desktop{DesktopHost::Config{}, (dir / "events.jsonl").string()};
+    std::unique_ptr<DesktopHost> desktop;
 };
 
 TEST_F(PlayScript, SignInAndSpinForVideosAtLevelSix) {

@@ -72,6 +72,9 @@ TEST_F(WinPhoneScreen, AtLevelOneTheDayCanBeSignedButTheWheelAsksForStages) {
     EXPECT_FLOAT_EQ(find("ScrollView")->localPosition.y, WinPhoneView::kScrollFrom) << "left where it is";
     run(0.5f);
     shot("winphone_level1.png");
+    // The rules at the bottom of the page.
+    find("ScrollView")->localPosition.y = 580;
+    shot("winphone_rules.png");
 }
 
 TEST_F(WinPhoneScreen, SignAndSpinForVideosAtLevelSix) {
@@ -129,6 +132,44 @@ TEST_F(WinPhoneScreen, SignAndSpinForVideosAtLevelSix) {
     }
     EXPECT_EQ(text("desc"), "x" + std::to_string(won.count));
     shot("winphone_spun.png");
+}
+
+TEST_F(WinPhoneScreen, TheThirdDayPaysTheThirdEntryAndLocksTheButtonUntilTomorrow) {
+    TableManager::RefreshTbl("WinPhoneMisc",
+                             R"([{"huaWeiChipMax":95,"RMBChipMax":98,"signPhoneChipStr":"1,2,5"}])");
+    WinPhoneData& w = player().winphoneData;
+    w.HasSignCount = 2;
+    w.PhoneChipCount = 3;
+    WinPhoneView* v = open();
+    ASSERT_TRUE(click("btnSign"));
+    watchVideo();
+    EXPECT_EQ(stored().winphoneData.PhoneChipCount, 8);
+    EXPECT_EQ(text("desc"), "x5");
+    for (int day = 1; day <= 3; ++day)
+        EXPECT_TRUE(find("SignDayItem" + std::to_string(day) + "/Signed")->activeSelf()) << day;
+    EXPECT_FALSE(interactable("btnSign"));
+    EXPECT_FALSE(shown("SignDayItem4")) << "no fourth day to show";
+    run(2.1f);
+    ASSERT_TRUE(click("btnSure"));
+    shot("winphone_three_days.png");
+    EXPECT_FALSE(click("btnSign")) << "greyed: no advert";
+    EXPECT_EQ(host.count("playVideoAd"), 1u);
+    ui->CloseUI();
+    open();
+    EXPECT_FALSE(interactable("btnSign")) << "still today";
+
+    // A later day: the used-up calendar still offers the button, which plays an advert and says so.
+    eng::Clock::Advance(86400);
+    ui->CloseUI();
+    open();
+    EXPECT_TRUE(v->canSign());
+    EXPECT_TRUE(interactable("btnSign"));
+    data->SetADCDTimes(0);
+    ASSERT_TRUE(click("btnSign"));
+    watchVideo();
+    EXPECT_EQ(tipText(), "今天已经签到过了，明天再来吧");
+    EXPECT_EQ(stored().winphoneData.HasSignCount, 3);
+    EXPECT_FALSE(ui->ShowingTopUi());
 }
 
 TEST_F(WinPhoneScreen, EnergyFromTheWheelIsCreditedAndShown) {
@@ -238,8 +279,11 @@ TEST_F(WinPhoneScreen, TheMarqueeClimbsThroughItsLinesAndStartsOver) {
     EXPECT_FLOAT_EQ(v->currentDis(), 0);
     EXPECT_FLOAT_EQ(WinPhoneMotion::MarqueeStep(518, 0.5f, 1, 17), 0);
     EXPECT_FLOAT_EQ(WinPhoneMotion::MarqueeStep(10, 0.5f, 4, 17), 12);
-    // Each line is one step of the climb high, so lines pass the window whole.
+    // Each line is one step of the climb high, so lines pass the window whole (fonts need the
+    // display, which closes them again).
+    eng::Display::Open(true);
     EXPECT_NEAR(v->Marquee->PreferredSize().y, 518.5f, 17 * 2.0f);
+    eng::Display::Close();
 }
 
 TEST_F(WinPhoneScreen, TheRewardDialogUnlocksAfterTheDelay) {

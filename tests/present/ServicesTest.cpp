@@ -1,4 +1,5 @@
 #include <SDL.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -200,6 +201,12 @@ namespace {
 }  // namespace
 
 TEST(AudioClipTest, OtherRatesAreConvertedAbsurdOnesAndEmptyOnesRefused) {
+    // The game's own format is kept as it is: one channel, the file's samples.
+    auto own = AudioClip::FromWav(Wav(300), "own");
+    ASSERT_TRUE(own);
+    EXPECT_EQ(own->channels, 1);
+    ASSERT_EQ(own->frames(), 300u);
+    EXPECT_EQ(own->samples[70], (70 % 64) << 8);
     auto eighth = AudioClip::FromWav(Wav(1000, 8000), "eighth");
     ASSERT_TRUE(eighth);
     EXPECT_NEAR(eighth->seconds(), 0.125, 1e-3);
@@ -209,6 +216,35 @@ TEST(AudioClipTest, OtherRatesAreConvertedAbsurdOnesAndEmptyOnesRefused) {
     EXPECT_TRUE(cap.hasError("sound slow has an unsupported rate of 1 Hz"));
     EXPECT_FALSE(AudioClip::FromWav(Wav(0), "empty"));
     EXPECT_TRUE(cap.hasError("sound empty has no samples"));
+}
+
+// Files read ahead on worker threads load as they would unread, broken ones included.
+TEST(ResourcesTest, PrefetchedFilesLoadAsTheyWouldUnread) {
+    fs::path root = fs::temp_directory_path() / ("pintu-prefetch-" + std::to_string(::getpid()));
+    fs::create_directories(root / "art/ui");
+    auto pic = Texture::Create(3, 2, Color::Hex(0x336699), "pic");
+    auto png = Device::EncodePNG(*pic);
+    ASSERT_TRUE(png);
+    ASSERT_TRUE(Device::WriteFile((root / "art/ui/good.png").string(), *png));
+    std::ofstream(root / "art/ui/bad.png") << "not a picture";
+    std::ofstream(root / "art/ui/notes.txt") << "kept for ReadText";
+    Resources::SetRoot(root.string());
+    LogCapture cap;
+    Resources::Prefetch("art/ui", ".png");
+    Resources::Prefetch("art/ui", ".txt");
+    TexturePtr good = Resources::LoadTexture("ui/good");
+    EXPECT_EQ(good->width(), 3);
+    EXPECT_EQ(good->PixelAt(2, 1), 0x336699ffu);
+    EXPECT_EQ(good->name(), "ui/good");
+    EXPECT_EQ(Resources::LoadTexture("ui/good"), good) << "cached as any other";
+    EXPECT_TRUE(Resources::LoadTexture("ui/bad")->placeholder());
+    EXPECT_TRUE(cap.hasError("picture unreadable"));
+    EXPECT_EQ(Resources::ReadText("art/ui/notes.txt").value_or(""), "kept for ReadText");
+    EXPECT_EQ(Resources::ReadText("art/ui/notes.txt").value_or(""), "kept for ReadText") << "read again";
+    // Read ahead and never asked for: dropped with the caches.
+    Resources::Prefetch("art/ui", ".png");
+    Resources::SetRoot("assets");
+    fs::remove_all(root);
 }
 
 TEST(TeardownDeathTest, ASceneStillAliveAtExitIsFreedSafely) {

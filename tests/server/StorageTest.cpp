@@ -159,6 +159,34 @@ TEST_P(Store, ARefusedOperationFailsOnlyItsCaller) {
     EXPECT_TRUE(store->PendingPayouts().empty());
 }
 
+// Credits from many callers share transactions (on PostgreSQL, one round trip for a batch of
+// them): each counts once, a player first seen in the middle of a batch is made, and a credit the
+// database refuses (PostgreSQL stores no text that is not UTF-8) fails alone.
+TEST_P(Store, BatchedCreditsEachCountOnce) {
+    store->OpenPlayer("known", "g");
+    const bool refusesBadText = db.kind == Kind::Postgres;
+    std::atomic<int> refused{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 16; ++t)
+        threads.emplace_back([&, t] {
+            std::string player = t % 4 == 0 ? "known" : "new-" + std::to_string(t % 4);
+            for (int i = 0; i < 40; ++i) {
+                if (t == 5 && i % 4 == 0) {
+                    try {
+                        store->CreditAdView("bad", 1, "{\"a_showId\":\"\xff\xfe\"}");
+                    } catch (const srv::StorageError&) {
+                        ++refused;
+                    }
+                }
+                store->CreditAdView(player, 1, "{}");
+            }
+        });
+    for (auto& th : threads) th.join();
+    for (const char* p : {"known", "new-1", "new-2", "new-3"}) EXPECT_EQ(store->GetFigures(p).adCoin, 160) << p;
+    EXPECT_EQ(refused, refusesBadText ? 10 : 0);
+    EXPECT_EQ(store->GetFigures("bad").adCount, refusesBadText ? 0 : 10);
+}
+
 TEST_P(Store, PendingPayoutsAreListedAndSettledOnce) {
     for (const char* p : {"a", "b"}) {
         store->OpenPlayer(p, "g");

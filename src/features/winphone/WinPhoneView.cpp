@@ -146,6 +146,9 @@ void WinPhoneView::refreshCalendar() {
     if (_signChipList.size() > SignDayItems.size())
         eng::Log::Error("WinPhoneView: the calendar has " + std::to_string(_signChipList.size()) +
                         " days but the screen only " + std::to_string(SignDayItems.size()) + " cells");
+    // Cells past a shorter calendar have no day to show.
+    for (size_t k = 0; k < SignDayItems.size(); ++k)
+        SignDayItems[k]->node()->SetActive(k < _signChipList.size());
     for (size_t n = 1; n <= _signChipList.size() && n <= SignDayItems.size(); ++n)
         SignDayItems[n - 1]->setData(_hasSignCount, static_cast<int>(n), _signChipList[n - 1]);
 }
