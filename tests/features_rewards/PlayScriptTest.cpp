@@ -20,10 +20,9 @@ namespace {
 class RewardScript : public ::testing::Test {
   protected:
     void SetUp() override {
-        dir =
-            std::filesystem::temp_directory_path() /
-            ("pintu-rewards-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) +
-             "-" + std::to_string(::getpid()));
+        dir = std::filesystem::temp_directory_path() /
+              ("pintu-rewards-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) +
+               "-" + std::to_string(::getpid()));
         std::filesystem::remove_all(dir);
         std::filesystem::create_directories(dir);
         server = servertest::StartServer((dir / "server.sqlite3").string());
@@ -44,14 +43,10 @@ class RewardScript : public ::testing::Test {
             ADD_FAILURE() << "build the game first: " << game;
             return -1;
         }
-        // Start-up's documents come from the same server, whatever else listens on this machine.
-        std::string address = "http://127.0.0.1:" + std::to_string(server->port());
-        std::ofstream(dir / "host.json") << R"({"versionURL":")" << address << R"(/version.json"})";
-        std::string command = "cd '" + dir.string() + "' && '" + game.string() +
-                              "' --headless --seed 7 --assets '" + PINTU_ASSETS +
-                              "' --data-dir data --clock \"2026-03-10 12:00:00\" --Url " + address +
-                              "/ --geoUrl " + address + " --host-config host.json " + extra + " --script '" +
-                              script.string() + "' > out.log 2>&1";
+        std::string command = "cd '" + dir.string() + "' && '" + game.string() + "' --headless --seed 7 --assets '" +
+                              PINTU_ASSETS + "' --data-dir data --clock \"2026-03-10 12:00:00\" --Url http://127.0.0.1:" +
+                              std::to_string(server->port()) + "/ " + extra + " --script '" + script.string() +
+                              "' > out.log 2>&1";
         int status = std::system(command.c_str());
         output = read(dir / "out.log");
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
