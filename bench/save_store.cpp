@@ -3,8 +3,11 @@
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
+#include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "data/DataManager.h"
 #include "engine/App.h"
@@ -25,6 +28,10 @@ struct Store {
         char tmpl[] = "/tmp/pintu-bench-XXXXXX";
         dir = mkdtemp(tmpl);
         eng::Prefs::Open(dir);
+        // A clock of our own, moved on before every save, so that every save (and every bare set)
+        // writes fresh text whatever order the benchmarks run in: a value set to what the store
+        // already holds costs less than a real change.
+        eng::Clock::Set(eng::Clock::Now());
         std::string tiers = "[", videos = "[";
         for (int i = 1; i <= 20; ++i) {
             if (i > 1) tiers += ",", videos += ",";
@@ -61,26 +68,67 @@ Store& TheStore() {
 
 void BM_SavePlayerData(benchmark::State& state) {
     DataManager* dm = TheStore().dm;
-    for (auto _ : state) dm->SavePlayerData();
+    for (auto _ : state) {
+        eng::Clock::Advance(0.001);
+        dm->SavePlayerData();
+    }
     state.counters["bytes"] = static_cast<double>(eng::Prefs::GetString(DataManager::PlayerKey).size());
 }
 BENCHMARK(BM_SavePlayerData);
 
-// The baseline: storing the text a save produces, without making it. Two saves a second apart
-// give two texts of the same size, set in turn, because the store skips the disk when a value is
-// set to what it already holds and every real save changes the text (EndTime moves).
+// The baseline: storing the text a save produces, without making it. Saves a millisecond apart
+// give texts of the same size that differ (EndTime moves), made beforehand and set in turn, each
+// different from the one before it, as every real save is.
 void BM_BarePrefsSetOfTheSameText(benchmark::State& state) {
     DataManager* dm = TheStore().dm;
-    std::string texts[2];
+    std::vector<std::string> texts(256);
     for (auto& t : texts) {
-        eng::Clock::Advance(1);
+        eng::Clock::Advance(0.001);
         dm->SavePlayerData();
         t = eng::Prefs::GetString(DataManager::PlayerKey);
     }
     size_t i = 0;
-    for (auto _ : state) eng::Prefs::SetString(DataManager::PlayerKey, texts[i++ & 1]);
+    for (auto _ : state) {
+        eng::Clock::Advance(0.001);  // as the save does, so the two loops differ only in the save
+        eng::Prefs::SetString(DataManager::PlayerKey, texts[i++ % texts.size()]);
+    }
 }
 BENCHMARK(BM_BarePrefsSetOfTheSameText);
+
+// The two above side by side, a save and a bare set in turn, so that both meet the same load on a
+// shared machine: the ratio of their medians is the figure to watch.
+void BM_SaveOverBareSet(benchmark::State& state) {
+    DataManager* dm = TheStore().dm;
+    std::vector<std::string> texts(256);
+    for (auto& t : texts) {
+        eng::Clock::Advance(0.001);
+        dm->SavePlayerData();
+        t = eng::Prefs::GetString(DataManager::PlayerKey);
+    }
+    std::vector<double> save, bare;
+    size_t i = 0;
+    using Clock = std::chrono::steady_clock;
+    for (auto _ : state) {
+        eng::Clock::Advance(0.001);
+        auto t0 = Clock::now();
+        dm->SavePlayerData();
+        auto t1 = Clock::now();
+        eng::Clock::Advance(0.001);
+        eng::Prefs::SetString(DataManager::PlayerKey, texts[i++ % texts.size()]);
+        auto t2 = Clock::now();
+        save.push_back(std::chrono::duration<double, std::micro>(t1 - t0).count());
+        bare.push_back(std::chrono::duration<double, std::micro>(t2 - t1).count());
+    }
+    auto median = [](std::vector<double>& v) {
+        std::nth_element(v.begin(), v.begin() + static_cast<long>(v.size() / 2), v.end());
+        return v[v.size() / 2];
+    };
+    double s = median(save), b = median(bare);
+    state.counters["save_us"] = s;
+    state.counters["bare_us"] = b;
+    state.counters["ratio"] = s / b;
+}
+BENCHMARK(BM_SaveOverBareSet);
 
 // The parts of a save, to see where its time goes.
 void BM_RecordToJson(benchmark::State& state) {

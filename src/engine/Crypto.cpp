@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <string>
 
 namespace eng {
 namespace {
@@ -33,19 +34,35 @@ std::optional<std::string> Run(bool encrypt, std::string_view key, std::string_v
                 "AES cipher text length " + std::to_string(in.size()) + " is not a whole number of blocks";
         return std::nullopt;
     }
-    std::unique_ptr<EVP_CIPHER_CTX, decltype(&EVP_CIPHER_CTX_free)> ctx(EVP_CIPHER_CTX_new(),
-                                                                        EVP_CIPHER_CTX_free);
+    // The key schedule of the last key used each way is kept (per thread): the same save key
+    // encrypts every save of the player record.
+    struct Kept {
+        std::string key;
+        std::unique_ptr<EVP_CIPHER_CTX, decltype(&EVP_CIPHER_CTX_free)> ctx{nullptr, EVP_CIPHER_CTX_free};
+    };
+    thread_local Kept kept[2];
+    Kept& slot = kept[encrypt ? 1 : 0];
+    bool fresh = !slot.ctx || slot.key != key;
+    if (fresh) {
+        slot.ctx.reset(EVP_CIPHER_CTX_new());
+        slot.key.clear();
+    }
+    EVP_CIPHER_CTX* ctx = slot.ctx.get();
     const auto* k = reinterpret_cast<const unsigned char*>(key.data());
-    if (!ctx || EVP_CipherInit_ex(ctx.get(), cipher, nullptr, k, nullptr, encrypt ? 1 : 0) != 1) {
+    if (!ctx || (fresh ? EVP_CipherInit_ex(ctx, cipher, nullptr, k, nullptr, encrypt ? 1 : 0)
+                       : EVP_CipherInit_ex(ctx, nullptr, nullptr, nullptr, nullptr, encrypt ? 1 : 0)) != 1) {
+        slot.ctx.reset();
         if (error) *error = "AES initialisation failed";
         return std::nullopt;
     }
+    if (fresh) slot.key.assign(key);
     std::string out(in.size() + 16, '\0');
     int n1 = 0, n2 = 0;
     auto* o = reinterpret_cast<unsigned char*>(out.data());
-    if (EVP_CipherUpdate(ctx.get(), o, &n1, reinterpret_cast<const unsigned char*>(in.data()),
+    if (EVP_CipherUpdate(ctx, o, &n1, reinterpret_cast<const unsigned char*>(in.data()),
                          static_cast<int>(in.size())) != 1 ||
-        EVP_CipherFinal_ex(ctx.get(), o + n1, &n2) != 1) {
+        EVP_CipherFinal_ex(ctx, o + n1, &n2) != 1) {
+        slot.ctx.reset();  // started afresh next time
         if (error)
             *error =
                 encrypt ? "AES encryption failed" : "AES padding is not valid (wrong key or damaged text)";

@@ -1,6 +1,37 @@
 #include "engine/Json.h"
 
+#include <charconv>
+
 namespace eng::json {
+
+void WriteKey(std::string& out, const char* name) {
+    size_t n = 0;
+    bool plain = true;
+    for (; name[n]; ++n) {
+        auto c = static_cast<unsigned char>(name[n]);
+        plain = plain && c >= 0x20 && c != '"' && c != '\\';
+    }
+    if (!plain) {
+        WriteString(out, std::string_view(name, n));
+        out.push_back(':');
+        return;
+    }
+    out.push_back('"');
+    out.append(name, n);
+    out.append("\":", 2);
+}
+
+void WriteInteger(std::string& out, int64_t v) {
+    char buf[24];
+    auto r = std::to_chars(buf, buf + sizeof buf, v);
+    out.append(buf, static_cast<size_t>(r.ptr - buf));
+}
+
+void WriteUnsigned(std::string& out, uint64_t v) {
+    char buf[24];
+    auto r = std::to_chars(buf, buf + sizeof buf, v);
+    out.append(buf, static_cast<size_t>(r.ptr - buf));
+}
 
 void WriteString(std::string& out, std::string_view s) {
     static const char* kHex = "0123456789abcdef";

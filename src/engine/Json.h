@@ -54,24 +54,40 @@ struct ReadError : std::runtime_error {
 };
 
 void WriteString(std::string& out, std::string_view s);
+// A record's key: written as it is when it needs no escaping (every key the game declares).
+void WriteKey(std::string& out, const char* name);
+void WriteInteger(std::string& out, int64_t v);
+void WriteUnsigned(std::string& out, uint64_t v);
 void WriteFloat(std::string& out, float v);
 void WriteDouble(std::string& out, double v);
 
 template <class T>
 void WriteValue(std::string& out, const T& v);
 
+// A record's keys as written, each with its quotes and colon, the second on with the comma
+// before it: made once per type, so a record is written without looking at its keys again.
+template <class T>
+const std::vector<std::string>& WrittenKeys() {
+    static const std::vector<std::string> keys = [] {
+        std::vector<std::string> k;
+        std::apply(
+            [&](const auto&... f) {
+                ((k.emplace_back(k.empty() ? "" : ","), WriteKey(k.back(), f.name)), ...);
+            },
+            T::JsonFields());
+        return k;
+    }();
+    return keys;
+}
+
 template <class T>
 void WriteRecord(std::string& out, const T& rec) {
-    out += '{';
-    bool first = true;
-    std::apply(
-        [&](const auto&... f) {
-            ((out += first ? "" : ",", first = false, WriteString(out, f.name), out += ':',
-              WriteValue(out, rec.*(f.member))),
-             ...);
-        },
-        T::JsonFields());
-    out += '}';
+    const std::vector<std::string>& keys = WrittenKeys<T>();
+    out.push_back('{');
+    size_t i = 0;
+    std::apply([&](const auto&... f) { ((out.append(keys[i++]), WriteValue(out, rec.*(f.member))), ...); },
+               T::JsonFields());
+    out.push_back('}');
 }
 
 template <class T>
@@ -83,18 +99,20 @@ void WriteValue(std::string& out, const T& v) {
     } else if constexpr (std::is_floating_point_v<T>) {
         WriteDouble(out, static_cast<double>(v));
     } else if constexpr (std::is_enum_v<T>) {
-        out += std::to_string(static_cast<int64_t>(v));
+        WriteInteger(out, static_cast<int64_t>(v));
+    } else if constexpr (std::is_integral_v<T> && std::is_signed_v<T>) {
+        WriteInteger(out, static_cast<int64_t>(v));
     } else if constexpr (std::is_integral_v<T>) {
-        out += std::to_string(v);
+        WriteUnsigned(out, static_cast<uint64_t>(v));
     } else if constexpr (std::is_convertible_v<const T&, std::string_view>) {
         WriteString(out, v);
     } else if constexpr (IsVector<T>::value) {
-        out += '[';
+        out.push_back('[');
         for (size_t i = 0; i < v.size(); ++i) {
-            if (i) out += ',';
+            if (i) out.push_back(',');
             WriteValue(out, v[i]);
         }
-        out += ']';
+        out.push_back(']');
     } else if constexpr (IsOptional<T>::value) {
         if (v)
             WriteValue(out, *v);
