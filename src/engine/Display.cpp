@@ -273,9 +273,9 @@ bool Display::Open(bool headless, std::string* error) {
     };
     d.headless = headless;
     if (headless) {
-        d.target =
-            SDL_CreateRGBSurfaceWithFormat(0, static_cast<int>(App::kCanvasWidth),
-                                           static_cast<int>(App::kCanvasHeight), 32, SDL_PIXELFORMAT_RGBA32);
+        d.target = SDL_CreateRGBSurfaceWithFormat(0, static_cast<int>(App::kCanvasWidth),
+                                                  static_cast<int>(App::kCanvasHeight), 32,
+                                                  SDL_PIXELFORMAT_ARGB8888);
         if (!d.target) return fail(std::string("canvas surface: ") + SDL_GetError());
         d.renderer = SDL_CreateSoftwareRenderer(d.target);
         if (!d.renderer) return fail(std::string("software renderer: ") + SDL_GetError());

@@ -140,6 +140,23 @@ bool Texture::SmoothScaling() {
     return gSmooth;
 }
 
+std::optional<uint32_t> Texture::UniformColor() const {
+    if (_uniformVersion == _version) return _uniform;
+    _uniformVersion = _version;
+    _uniform.reset();
+    if (!_surface || _surface->w <= 0 || _surface->h <= 0) return _uniform;
+    const auto* row0 = static_cast<const uint32_t*>(_surface->pixels);
+    uint32_t first = row0[0];
+    for (int y = 0; y < _surface->h; ++y) {
+        const auto* p = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(_surface->pixels) +
+                                                          static_cast<size_t>(y) * _surface->pitch);
+        for (int x = 0; x < _surface->w; ++x)
+            if (p[x] != first) return _uniform;
+    }
+    _uniform = PixelAt(0, 0);
+    return _uniform;
+}
+
 void Texture::DropUploads() {
     // Textures of a renderer that is gone were freed with it; only live ones are destroyed.
     if (_generation == gLiveGeneration && gLiveGeneration != 0)

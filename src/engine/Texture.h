@@ -3,6 +3,7 @@
 // uploaded to the renderer on first draw.
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -58,6 +59,10 @@ class Texture {
     static void SetLiveRenderer(uint64_t generation, bool smooth = false);
     static bool SmoothScaling();
 
+    // The one colour (0xRRGGBBAA) of a picture whose pixels are all alike (a dimming mask), or
+    // nullopt; found once per change of the pixels. Such a picture is drawn as a filled rect.
+    std::optional<uint32_t> UniformColor() const;
+
     // Drawing's own: parts of this picture scaled (and flipped) to the pixel sizes they are drawn
     // at again and again, so that they are copied one to one, which clips exactly and costs less.
     struct Scaled {
@@ -85,6 +90,8 @@ class Texture {
     };
     std::vector<Upload_> _uploads;
     uint64_t _generation = 0;
+    mutable uint64_t _uniformVersion = ~uint64_t(0);
+    mutable std::optional<uint32_t> _uniform;
 };
 using TexturePtr = std::shared_ptr<Texture>;
 
