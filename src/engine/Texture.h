@@ -58,6 +58,9 @@ class Texture {
     // off, scaled pictures take the nearest pixel (the headless canvas, drawn at design size).
     static void SetLiveRenderer(uint64_t generation, bool smooth = false);
     static bool SmoothScaling();
+    // Bytes of pixels held by every texture alive, and by their uploads to the renderer.
+    static int64_t PixelBytes();
+    static int64_t UploadedBytes();
 
     // The one colour (0xRRGGBBAA) of a picture whose pixels are all alike (a dimming mask), or
     // nullopt; found once per change of the pixels. Such a picture is drawn as a filled rect.
