@@ -1,28 +1,82 @@
 #!/usr/bin/env bash
-# Load figures of the game server with wrk on loopback: 10 s of "addadcount" at 32 connections
-# (each request decrypted, read, credited in SQLite and answered encrypted), then the same for the
-# static GET /version.json. Needs wrk, curl, openssl and python3.
-# Usage: bench/net_load.sh [build dir, default build/release]
+# Load figures of the game server on loopback, side by side in one run:
+#  1. wrk, 10 s each: "addadcount" (decrypted, read, credited in the store, answered encrypted) and
+#     the static GET /version.json on the same server, at 32 and at 512 connections; requests per
+#     second, the ratio, p99, errors and time-outs; the SQLite write-ahead log after the run.
+#  2. bench/net_idle.py: 10,000 idle keep-alive connections and 200 sending headers a byte a
+#     second; fresh GET /version.json and "connect" latencies, the server's RSS and threads, and
+#     when the slow ones were closed by the header time-out.
+# Needs wrk, curl, openssl and python3.
+# Usage: bench/net_load.sh [build dir, default build/release] [--db FILE|URI] [--skip-idle]
+#   --db       the store: a SQLite file (default: a fresh one in a temporary folder) or whatever
+#              else pintu-server's --db takes (a postgresql:// URI where the server has that store)
+#   --duration seconds of each wrk run (default 10)
+# SERVER_FLAGS adds flags to pintu-server (e.g. SERVER_FLAGS="--threads 2 --workers 64").
 set -euo pipefail
 cd "$(dirname "$0")/.."
-BUILD=${1:-build/release}
+BUILD=build/release
+DB=""
+DURATION=10
+SKIP_IDLE=0
+while [ $# -gt 0 ]; do
+  case "$1" in
+    --db) DB=$2; shift 2 ;;
+    --duration) DURATION=$2; shift 2 ;;
+    --skip-idle) SKIP_IDLE=1; shift ;;
+    *) BUILD=$1; shift ;;
+  esac
+done
 command -v wrk >/dev/null || { echo "net_load: wrk is not installed (scripts/deps)" >&2; exit 1; }
 [ -x "$BUILD/server/pintu-server" ] || { echo "net_load: build $BUILD/server/pintu-server first" >&2; exit 1; }
+# 10,200 connections on each side of loopback.
+ulimit -n "$(ulimit -Hn)" 2>/dev/null || true
+[ "$(ulimit -n)" -ge 10400 ] || echo "net_load: only $(ulimit -n) descriptors; the idle figure needs 10,400" >&2
 work=$(mktemp -d)
 server_pid=""
 trap '[ -n "$server_pid" ] && kill "$server_pid" 2>/dev/null; wait 2>/dev/null; rm -rf "$work"' EXIT
-port=$((20000 + RANDOM % 20000))
-"$BUILD/server/pintu-server" --port "$port" --db "$work/load.sqlite3" --tables assets/Config 2>"$work/server.log" &
-server_pid=$!
-base="http://127.0.0.1:$port"
-for _ in $(seq 50); do curl -sf "$base/version.json" >/dev/null && break; sleep 0.1; done
+sqlite=0
+if [ -z "$DB" ]; then DB="$work/load.sqlite3"; sqlite=1; fi
+case "$DB" in postgres://* | postgresql://*) store=postgresql ;; *) store=sqlite; sqlite=1 ;; esac
 
 hex() { printf '%s' "$1" | od -An -tx1 | tr -d ' \n'; }
 enc() { printf '%s' "$2" | openssl enc -aes-128-ecb -K "$(hex "$1")" -base64 -A; }
 dec() { printf '%s' "$2" | openssl enc -d -aes-128-ecb -K "$(hex "$1")" -base64 -A; }
 key=${PINTU_SERVER_KEY:-d5c39fa26e7b4c18}
+
+start_server() {  # extra flags...
+  port=$((20000 + RANDOM % 20000))
+  "$BUILD/server/pintu-server" --port "$port" --db "$DB" --tables assets/Config ${SERVER_FLAGS:-} "$@" \
+    2>"$work/server.log" &
+  server_pid=$!
+  base="http://127.0.0.1:$port"
+  for _ in $(seq 100); do curl -sf "$base/version.json" >/dev/null && return; sleep 0.1; done
+  echo "net_load: the server did not start" >&2
+  cat "$work/server.log" >&2
+  exit 1
+}
+stop_server() {
+  kill "$server_pid"
+  wait "$server_pid" || true
+  server_pid=""
+}
+connect_body=$(enc "$key" '{"playerId":"load-player","gameId":"bench"}')
+
+# wrk's summary as: requests/s p99 errors (socket errors, time-outs and non-2xx answers together)
+run_wrk() {  # connections url [script]
+  local out
+  out=$(wrk -t4 -c"$1" -d"${DURATION}s" --timeout 5s --latency ${3:+-s "$3"} "$2")
+  echo "$out" >>"$work/wrk.txt"
+  local rps p99 errors
+  rps=$(awk '/^Requests\/sec/ {print $2}' <<<"$out")
+  p99=$(awk '$1 == "99%" {print $2}' <<<"$out")
+  errors=$(awk '/Socket errors/ {gsub(",", ""); n += $4 + $6 + $8 + $10} /Non-2xx/ {n += $NF} END {print n + 0}' <<<"$out")
+  echo "$rps $p99 $errors"
+}
+
+echo "== throughput ($store store, wrk -t4, ${DURATION} s each)"
+start_server
 answer=$(curl -sf -X POST -H 'Content-Type: application/json;charset=utf-8' -H 'token;' \
-  --data-binary "$(enc "$key" '{"playerId":"load-player","gameId":"bench"}')" "$base/connect")
+  --data-binary "$connect_body" "$base/connect")
 session=$(dec "$key" "$answer" | python3 -c 'import json,sys; m=json.loads(json.load(sys.stdin)["msg"]); print(m["token"], m["signKey"])')
 read -r token sign <<<"$session"
 body=$(enc "$sign" '{"adType":1,"aAdInfo":{"a_networkFirmId":8,"a_adSourceId":"src","a_showId":"bench-show","a_ecpm":"12.5"}}')
@@ -32,13 +86,26 @@ wrk.body = "$body"
 wrk.headers["Content-Type"] = "application/json;charset=utf-8"
 wrk.headers["token"] = "$token"
 LUA
-echo "== addadcount"
-wrk -t2 -c32 -d10s --latency -s "$work/addadcount.lua" "$base/addadcount"
-echo "== version.json"
-wrk -t2 -c32 -d10s --latency "$base/version.json"
+printf '%-12s %-14s %10s %9s %7s %8s\n' connections request "req/s" p99 errors ratio
+for c in 32 512; do
+  read -r ad_rps ad_p99 ad_err <<<"$(run_wrk "$c" "$base/addadcount" "$work/addadcount.lua")"
+  read -r v_rps v_p99 v_err <<<"$(run_wrk "$c" "$base/version.json")"
+  ratio=$(python3 -c "print(f'{$ad_rps / $v_rps:.2f}')")
+  printf '%-12s %-14s %10s %9s %7s %8s\n' "$c" addadcount "$ad_rps" "$ad_p99" "$ad_err" "$ratio"
+  printf '%-12s %-14s %10s %9s %7s\n' "$c" version.json "$v_rps" "$v_p99" "$v_err"
+done
 coins=$(dec "$sign" "$(curl -sf -X POST -H "token: $token" -H 'url: syncadcount' --data-binary '' "$base/")")
-echo "== figures after the run: $coins"
-kill "$server_pid"
-wait "$server_pid" || true
-server_pid=""
-grep -v "listening" "$work/server.log" || true
+echo "figures after the runs: $coins"
+if [ "$sqlite" = 1 ] && [ -f "$DB-wal" ]; then
+  echo "write-ahead log after the runs: $(du -m "$DB-wal" | cut -f1) MB"
+fi
+stop_server
+grep -v -e "listening" -e " access " "$work/server.log" || true
+
+if [ "$SKIP_IDLE" = 0 ]; then
+  echo "== 10,000 idle connections and 200 slow ones"
+  # Idle keep-alive connections are held for the measurement; the header time-out stays 10 s.
+  start_server --keep-alive 120 --max-connections 16000
+  python3 bench/net_idle.py 127.0.0.1 "$port" "$server_pid" "$connect_body" 10000 200 10 || true
+  stop_server
+fi

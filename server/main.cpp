@@ -1,5 +1,6 @@
 // pintu-server: the game server. Serves until SIGINT or SIGTERM.
 #include <malloc.h>
+#include <sys/resource.h>
 
 #include <csignal>
 #include <iostream>
@@ -22,6 +23,17 @@ int main(int argc, char** argv) {
         return cl.exitCode;
     }
     const srv::ServerOptions& options = *cl.options;
+    // Every connection is a descriptor: take as many as the system allows this process.
+    rlimit files{};
+    if (getrlimit(RLIMIT_NOFILE, &files) == 0 && files.rlim_cur < files.rlim_max) {
+        files.rlim_cur = files.rlim_max;
+        setrlimit(RLIMIT_NOFILE, &files);
+    }
+    if (getrlimit(RLIMIT_NOFILE, &files) == 0 &&
+        files.rlim_cur < static_cast<rlim_t>(options.maxConnections) + 64)
+        std::cerr << "pintu-server: warning: " << files.rlim_cur
+                  << " descriptors allowed, fewer than --max-connections " << options.maxConnections
+                  << " needs" << std::endl;
     // Signals are taken by sigwait below, not by a handler racing the worker threads.
     sigset_t stopSignals;
     sigemptyset(&stopSignals);

@@ -33,7 +33,8 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
     app.add_option("--port", o.port, "TCP port to listen on; 0 picks a free one (the log says which)")
         ->required()
         ->check(CLI::Range(0, 65535));
-    app.add_option("--db", o.db, "Database: a SQLite file (made when missing) or a postgresql:// URI")->required();
+    app.add_option("--db", o.db, "Database: a SQLite file (made when missing) or a postgresql:// URI")
+        ->required();
     app.add_option("--tables", o.tables,
                    "The game's table folder (assets/Config): withdrawal tiers, GET /tables.json")
         ->required()
@@ -51,13 +52,29 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
         ->capture_default_str()
         ->check(CLI::Range(0, 1));
     app.add_option("--geo-country", o.geoCountry, "Country that GET /json/ answers")->capture_default_str();
-    app.add_option("--threads", o.threads, "HTTP worker threads")
+    app.add_option("--threads", o.threads,
+                   "Threads that run the HTTP connections (all of them, however many)")
+        ->capture_default_str()
+        ->check(CLI::Range(1, 256));
+    app.add_option("--workers", o.workers, "Threads that answer the messages (they wait on the store)")
         ->capture_default_str()
         ->check(CLI::Range(1, 1024));
+    app.add_option("--header-timeout", o.headerTimeoutSeconds,
+                   "Seconds a request's headers may take, from the connection or the request's first byte")
+        ->capture_default_str()
+        ->check(CLI::Range(0.001, 3600.0));
+    app.add_option("--body-timeout", o.bodyTimeoutSeconds,
+                   "Seconds a request's body may take after its headers (and its answer to be taken)")
+        ->capture_default_str()
+        ->check(CLI::Range(0.001, 3600.0));
     app.add_option("--keep-alive", o.keepAliveSeconds,
                    "Seconds an idle connection is kept for its next request; 0 closes it after each answer")
         ->capture_default_str()
-        ->check(CLI::Range(0, 3600));
+        ->check(CLI::Range(0.0, 3600.0));
+    app.add_option("--max-connections", o.maxConnections,
+                   "Open connections at most; past it new ones are accepted and closed at once")
+        ->capture_default_str()
+        ->check(CLI::Range(1, 1000000));
 
     CommandLine out;
     try {

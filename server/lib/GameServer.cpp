@@ -1,19 +1,15 @@
 #include "lib/GameServer.h"
 
-#include <fcntl.h>
-#include <httplib.h>
-#include <netdb.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <atomic>
 #include <charconv>
 #include <chrono>
+#include <condition_variable>
+#include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <iostream>
 #include <mutex>
+#include <thread>
 
 namespace srv {
 namespace {
@@ -49,107 +45,78 @@ bool ParseInt(const std::string& s, int& out) {
     return std::from_chars(s.data(), s.data() + s.size(), out).ec == std::errc();
 }
 
-// A connection's socket for cpp-httplib's request parser: every read waits at most the read
-// time-out, every write at most the write time-out.
-class ConnectionStream : public httplib::Stream {
+// Standard error, written in batches: a line per request would otherwise cost every request a
+// system call under one lock. Lines wait at most a tenth of a second; all are out at exit.
+class BatchedLog {
   public:
-    ConnectionStream(int sock, int readMs, int writeMs) : _sock(sock), _readMs(readMs), _writeMs(writeMs) {}
-    bool is_readable() const override { return Wait(POLLIN, _readMs); }
-    bool is_writable() const override { return Wait(POLLOUT, _writeMs); }
-    ssize_t read(char* ptr, size_t size) override {
-        if (!is_readable()) return -1;
-        return ::recv(_sock, ptr, size, 0);
-    }
-    ssize_t write(const char* ptr, size_t size) override {
-        if (!is_writable()) return -1;
-        return ::send(_sock, ptr, size, MSG_NOSIGNAL);
-    }
-    void get_remote_ip_and_port(std::string& ip, int& port) const override { Address(false, ip, port); }
-    void get_local_ip_and_port(std::string& ip, int& port) const override { Address(true, ip, port); }
-    int socket() const override { return _sock; }
-
-  private:
-    bool Wait(short events, int ms) const {
-        pollfd p{_sock, events, 0};
-        int n;
-        while ((n = ::poll(&p, 1, ms)) < 0 && errno == EINTR) {
+    BatchedLog() : _thread([this] { Loop(); }) {}
+    ~BatchedLog() {
+        {
+            std::lock_guard lock(_mutex);
+            _stop = true;
         }
-        return n > 0;
+        _wake.notify_one();
+        _thread.join();
     }
-    void Address(bool local, std::string& ip, int& port) const {
-        sockaddr_storage a{};
-        socklen_t len = sizeof a;
-        int r = local ? ::getsockname(_sock, reinterpret_cast<sockaddr*>(&a), &len)
-                      : ::getpeername(_sock, reinterpret_cast<sockaddr*>(&a), &len);
-        char host[NI_MAXHOST] = "";
-        char serv[NI_MAXSERV] = "";
-        if (r == 0 && ::getnameinfo(reinterpret_cast<sockaddr*>(&a), len, host, sizeof host, serv,
-                                    sizeof serv, NI_NUMERICHOST | NI_NUMERICSERV) == 0) {
-            ip = host;
-            port = std::atoi(serv);
+    void Write(const std::string& line) {
+        bool full;
+        {
+            std::lock_guard lock(_mutex);
+            _pending += line;
+            full = _pending.size() >= kFlushAt;
         }
-    }
-    int _sock;
-    int _readMs;
-    int _writeMs;
-};
-
-// cpp-httplib's own connection loop gives a fresh connection only the keep-alive time to send its
-// first request (none at all with a keep-alive of 0), and its stop waits out every idle
-// connection. This one waits for a request under a time-out of its own, reads the next one only
-// while keep-alive allows, and wakes every waiting connection at once when the server stops.
-class HttpServer : public httplib::Server {
-  public:
-    HttpServer(int keepAliveSeconds) : _keepAliveMs(keepAliveSeconds * 1000) {}
-    ~HttpServer() override {
-        if (_wake[0] >= 0) ::close(_wake[0]);
-        if (_wake[1] >= 0) ::close(_wake[1]);
-    }
-    // cpp-httplib listens with a backlog of 5: a burst of new connections overflows it and waits
-    // a second for the SYN retries. Listening again on the bound socket widens the queue.
-    void WidenBacklog() { ::listen(svr_sock_, SOMAXCONN); }
-    bool OpenWake() { return ::pipe2(_wake, O_CLOEXEC | O_NONBLOCK) == 0; }
-    // Stops the accept loop and wakes every connection waiting for its next request.
-    void StopAll() {
-        _stopping = true;
-        if (_wake[1] >= 0) (void)!::write(_wake[1], "x", 1);
-        stop();
+        if (full) _wake.notify_one();
     }
 
   private:
-    static constexpr int kRequestMs = 10000;  // a request's first byte after the connection opens
-    static constexpr int kIoMs = 5000;        // any one read or write within a request
-
-    // True when the next request's first bytes have arrived within ms; false on time-out, a
-    // closed peer or a stop.
-    bool AwaitRequest(int sock, int ms) const {
-        pollfd p[2] = {{sock, POLLIN, 0}, {_wake[0], POLLIN, 0}};
-        int n;
-        while ((n = ::poll(p, _wake[0] >= 0 ? 2 : 1, ms)) < 0 && errno == EINTR) {
+    static constexpr size_t kFlushAt = 64 * 1024;
+    void Loop() {
+        std::unique_lock lock(_mutex);
+        for (;;) {
+            _wake.wait_for(lock, std::chrono::milliseconds(100),
+                           [this] { return _stop || _pending.size() >= kFlushAt; });
+            std::string out;
+            out.swap(_pending);
+            bool stop = _stop;
+            lock.unlock();
+            if (!out.empty()) {
+                std::fwrite(out.data(), 1, out.size(), stderr);
+                std::fflush(stderr);
+            }
+            if (stop) return;
+            lock.lock();
         }
-        return n > 0 && !_stopping && (p[0].revents & POLLIN);
     }
-    bool process_and_close_socket(int sock) override {
-        ConnectionStream stream(sock, kIoMs, kIoMs);
-        bool ok = false;
-        int wait = kRequestMs;
-        while (AwaitRequest(sock, wait)) {
-            // A keep-alive of 0 closes the connection after its answer.
-            bool closeAfter = _keepAliveMs == 0 || _stopping;
-            bool closed = false;
-            ok = process_request(stream, closeAfter, closed, nullptr);
-            if (!ok || closed || closeAfter) break;
-            wait = _keepAliveMs;
-        }
-        ::shutdown(sock, SHUT_RDWR);
-        ::close(sock);
-        return ok;
-    }
-
-    int _keepAliveMs;
-    int _wake[2] = {-1, -1};
-    std::atomic<bool> _stopping{false};
+    std::mutex _mutex;
+    std::condition_variable _wake;
+    std::string _pending;
+    bool _stop = false;
+    std::thread _thread;
 };
+
+BatchedLog& StandardErrorLog() {
+    static BatchedLog log;
+    return log;
+}
+
+// The label of a request in the figures and the access log: a message id or a document from a
+// fixed set, never the client's own text.
+std::string RouteLabel(const std::string& method, const std::string& path, const std::string& id) {
+    if (method == "POST") return Lookup(id) == Message::Unknown ? "unknown" : id;
+    for (const char* doc : {"/version.json", "/tables.json", "/healthz", "/metrics"})
+        if (path == doc) return doc + 1;
+    if (path == "/json" || path == "/json/") return "json";
+    return "other";
+}
+
+std::string MessageId(const HttpRequest& req) {
+    // The game appends the id to its base address, which may carry a path of its own; a bare
+    // base address means the id came in the "url" header.
+    size_t slash = req.path.rfind('/');
+    return slash == std::string::npos || slash + 1 == req.path.size() ? req.Header("url")
+                                                                      : req.path.substr(slash + 1);
+}
+
 }  // namespace
 
 // A message's outcome before it is put in the envelope.
@@ -171,10 +138,27 @@ GameServer::GameServer(ServerOptions options, GameTables tables, std::unique_ptr
       _storage(std::move(storage)),
       _log(std::move(log)),
       _builtInKey(_options.key),
-      _sessions(*_storage),
-      _http(std::make_unique<HttpServer>(_options.keepAliveSeconds)) {
-    if (!static_cast<HttpServer&>(*_http).OpenWake()) throw std::runtime_error("cannot make a pipe");
-    Routes();
+      _sessions(*_storage) {
+    auto ms = [](double seconds) {
+        return std::chrono::milliseconds(static_cast<long long>(seconds * 1000));
+    };
+    HttpLimits limits;
+    limits.header = ms(_options.headerTimeoutSeconds);
+    limits.body = ms(_options.bodyTimeoutSeconds);
+    limits.keepAlive = ms(_options.keepAliveSeconds);
+    limits.maxBody = kMaxBody;
+    limits.maxConnections = _options.maxConnections;
+    limits.threads = _options.threads;
+    limits.workers = _options.workers;
+    HttpServer::Handlers h;
+    h.answer = [this](const HttpRequest& req) { return Respond(req); };
+    // The messages and the health check wait on the store; the documents do not.
+    h.waits = [](const HttpRequest& req) { return req.method == "POST" || req.path == "/healthz"; };
+    h.done = [this](const HttpRequest& req, const HttpAnswer& a, double seconds) {
+        AccessLog(req, a, seconds);
+    };
+    h.log = [this](const std::string& line) { Log(line); };
+    _http = std::make_unique<HttpServer>(limits, std::move(h));
 }
 
 GameServer::~GameServer() {
@@ -186,22 +170,21 @@ void GameServer::Log(const std::string& line) const {
         _log(line);
         return;
     }
-    static std::mutex m;
     std::time_t t = std::time(nullptr);
     std::tm tm{};
     gmtime_r(&t, &tm);
     char stamp[32];
     std::strftime(stamp, sizeof stamp, "%Y-%m-%dT%H:%M:%SZ", &tm);
-    std::lock_guard lock(m);
-    std::cerr << stamp << " pintu-server: " << line << std::endl;
+    StandardErrorLog().Write(std::string(stamp) + " pintu-server: " + line + "\n");
 }
 
-std::string GameServer::Handle(const Exchange& e) {
+std::string GameServer::Handle(const Exchange& e, std::string* result) {
     std::optional<Cryption> cipher;
     Reply r;
     try {
         r = Dispatch(e, cipher);
     } catch (const StorageError& err) {
+        _metrics.CountStoreError();
         Log("message " + Printable(e.id) + ": " + err.what());
         r = Reply::Error(kStorageFailure, "storage failure");
     } catch (const std::exception& err) {
@@ -211,6 +194,7 @@ std::string GameServer::Handle(const Exchange& e) {
     if (!r.ok)
         Log("message " + Printable(e.id) + " refused: " + std::to_string(r.error.errorCode) + " " +
             r.error.errorMsg);
+    if (result) *result = r.ok ? "success" : std::to_string(r.error.errorCode);
     if (!cipher) cipher.emplace(_builtInKey);
     return cipher->ConductEncryption(r.ok ? SuccessEnvelope(r.msg) : ErrorEnvelope(r.error));
 }
@@ -319,28 +303,22 @@ GameServer::Reply GameServer::Dispatch(const Exchange& e, std::optional<Cryption
     return Reply::Error(kUnknownMessage, "unknown message");
 }
 
-void GameServer::Routes() {
-    httplib::Server& h = *_http;
-    h.new_task_queue = [n = _options.threads] { return new httplib::ThreadPool(static_cast<size_t>(n)); };
-    h.set_payload_max_length(kMaxBody);
-    h.set_tcp_nodelay(true);
+HttpAnswer GameServer::Respond(const HttpRequest& req) {
+    if (req.method == "POST") {
+        Exchange e{MessageId(req), req.Header("token"), req.body};
+        HttpAnswer a{200, kCipherType, {}, {}};
+        a.body = Handle(e, &a.outcome);
+        return a;
+    }
+    if (req.method != "GET" && req.method != "HEAD") return {404, "text/plain", "404"};
+    return Document(req, req.path);
+}
 
-    auto message = [this](const httplib::Request& req, httplib::Response& res) {
-        Exchange e;
-        // The game appends the id to its base address, which may carry a path of its own; a bare
-        // base address means the id came in the "url" header.
-        size_t slash = req.path.rfind('/');
-        e.id = slash + 1 == req.path.size() ? req.get_header_value("url") : req.path.substr(slash + 1);
-        e.token = req.get_header_value("token");
-        e.body = req.body;
-        res.set_content(Handle(e), kCipherType);
-    };
-    h.Post(R"(/.*)", message);
-
-    h.Get("/version.json", [this](const httplib::Request& req, httplib::Response& res) {
+HttpAnswer GameServer::Document(const HttpRequest& req, const std::string& path) {
+    if (path == "/version.json") {
         std::string url = _options.updateUrl;
         if (url.empty()) {
-            std::string host = req.get_header_value("Host");
+            std::string host = req.Header("Host");
             if (host.empty()) host = _options.host + ":" + std::to_string(_port);
             url = "http://" + host + "/tables.json";
         }
@@ -348,71 +326,53 @@ void GameServer::Routes() {
                 {"UpdateType", _options.updateType},
                 {"UpdateURL", url},
                 {"Audit", _options.audit}};
-        res.set_content(Dump(v), kJsonType);
-    });
-    h.Get("/tables.json", [this](const httplib::Request&, httplib::Response& res) {
-        res.set_content(_tables.tableListJson(), kJsonType);
-    });
+        return {200, kJsonType, Dump(v)};
+    }
+    if (path == "/tables.json") return {200, kJsonType, _tables.tableListJson()};
     // Stands in for the public geolocation service during development.
-    h.Get(R"(/json/?)", [this](const httplib::Request& req, httplib::Response& res) {
-        res.set_content(
-            Dump(ojson{{"status", "success"}, {"country", _options.geoCountry}, {"query", req.remote_addr}}),
-            kJsonType);
-    });
-
-    h.set_exception_handler(
-        [this](const httplib::Request& req, httplib::Response& res, std::exception_ptr ep) {
-            try {
-                std::rethrow_exception(ep);
-            } catch (const std::exception& e) {
-                Log(req.method + " " + Printable(req.path) + " failed: " + e.what());
-            } catch (...) {
-                Log(req.method + " " + Printable(req.path) + " failed");
-            }
-            res.status = 500;
-            res.set_content("internal error", "text/plain");
-        });
-    h.set_error_handler([](const httplib::Request&, httplib::Response& res) {
-        if (res.body.empty()) res.set_content(std::to_string(res.status), "text/plain");
-    });
+    if (path == "/json" || path == "/json/")
+        return {200, kJsonType,
+                Dump(ojson{
+                    {"status", "success"}, {"country", _options.geoCountry}, {"query", req.remoteAddress}})};
+    if (path == "/healthz") {
+        try {
+            _storage->Ping();
+            return {200, "text/plain", "ok\n"};
+        } catch (const std::exception& e) {
+            _metrics.CountStoreError();
+            Log(std::string("health check: the store fails: ") + e.what());
+            return {503, "text/plain", "store unavailable\n"};
+        }
+    }
+    if (path == "/metrics") {
+        Metrics::Gauges g{_http->openConnections(), _http->timeouts(), _http->refusedConnections()};
+        return {200, "text/plain; version=0.0.4; charset=utf-8", _metrics.Text(g)};
+    }
+    return {404, "text/plain", "404"};
 }
 
-int GameServer::Bind() {
-    int port = _options.port == 0                                  ? _http->bind_to_any_port(_options.host)
-               : _http->bind_to_port(_options.host, _options.port) ? _options.port
-                                                                   : -1;
-    if (port > 0) static_cast<HttpServer&>(*_http).WidenBacklog();
-    return port;
+// One line per request: who, what, the outcome and the time. Never a header's value or a body,
+// which hold tokens, keys and account ids.
+void GameServer::AccessLog(const HttpRequest& req, const HttpAnswer& a, double seconds) {
+    std::string id = req.method == "POST" ? MessageId(req) : std::string();
+    std::string route = RouteLabel(req.method, req.path, id);
+    std::string result = a.outcome.empty() ? std::to_string(a.status) : a.outcome;
+    _metrics.CountRequest(route, result, seconds);
+    char ms[32];
+    std::snprintf(ms, sizeof ms, "%.1f", seconds * 1000);
+    Log("access " + req.remoteAddress + " " + Printable(req.method) + " " + route + " " + result + " " +
+        std::to_string(a.body.size()) + "B " + ms + "ms");
 }
 
 int GameServer::Start() {
-    _port = Bind();
+    _port = _http->Start(_options.host, _options.port);
     if (_port < 0) return -1;
-    auto ended = std::make_shared<std::atomic<bool>>(false);
-    _thread = std::thread([this, ended] {
-        _http->listen_after_bind();
-        *ended = true;
-    });
-    // stop() only takes effect once the loop runs, so do not hand out a server that could not stop.
-    while (!_http->is_running() && !*ended) std::this_thread::yield();
-    if (*ended) {
-        _thread.join();
-        return _port = -1;
-    }
     Log("listening on " + _options.host + ":" + std::to_string(_port));
     return _port;
 }
 
-bool GameServer::Run() {
-    _port = Bind();
-    if (_port < 0) return false;
-    Log("listening on " + _options.host + ":" + std::to_string(_port));
-    return _http->listen_after_bind();
-}
-
 void GameServer::Stop() {
-    static_cast<HttpServer&>(*_http).StopAll();
-    if (_thread.joinable()) _thread.join();
+    if (_http) _http->Stop();
 }
 
 }  // namespace srv

@@ -1,7 +1,8 @@
 #pragma once
 // The game server: the six messages of the game (POST, payload encrypted, answers in a
 // status/msg envelope) and the start-up documents (version, table list, a development
-// geolocation answer), on cpp-httplib.
+// geolocation answer), and the operations documents (/healthz, /metrics), over HttpServer.
+// The messages are answered by Handle, apart from the transport.
 #include <functional>
 #include <memory>
 #include <optional>
@@ -9,16 +10,12 @@
 #include <thread>
 
 #include "lib/GameTables.h"
+#include "lib/HttpServer.h"
+#include "lib/Metrics.h"
 #include "lib/ServerOptions.h"
 #include "lib/Sessions.h"
 #include "lib/Storage.h"
 #include "net/Cryption.h"
-
-namespace httplib {
-class Server;
-struct Request;
-struct Response;
-}  // namespace httplib
 
 namespace srv {
 
@@ -39,15 +36,18 @@ class GameServer {
     GameServer(const GameServer&) = delete;
     GameServer& operator=(const GameServer&) = delete;
 
-    // Binds (port 0 picks a free one) and serves on a thread of its own; the port, or -1.
+    // Binds (port 0 picks a free one) and serves on threads of its own; the port, or -1.
     int Start();
-    // Serves on the calling thread until Stop; false when the address cannot be bound.
-    bool Run();
+    // Drains: stops accepting, finishes the requests in flight, closes every connection.
     void Stop();
     int port() const { return _port; }
+    const HttpServer& http() const { return *_http; }
 
-    // The whole answer body for one message, encrypted; also used by the HTTP handler.
-    std::string Handle(const Exchange& e);
+    // The whole answer body for one message, encrypted; also used by the HTTP handler. result,
+    // when given, receives "success" or the NetError code answered.
+    std::string Handle(const Exchange& e, std::string* result = nullptr);
+    // Every HTTP request: the messages, the documents and the operations pages.
+    HttpAnswer Respond(const HttpRequest& req);
 
     Sessions& sessions() { return _sessions; }
 
@@ -55,8 +55,8 @@ class GameServer {
     struct Reply;
     // Fills sessionCipher when the message came under a session's key.
     Reply Dispatch(const Exchange& e, std::optional<Cryption>& sessionCipher);
-    void Routes();
-    int Bind();
+    HttpAnswer Document(const HttpRequest& req, const std::string& path);
+    void AccessLog(const HttpRequest& req, const HttpAnswer& answer, double seconds);
     void Log(const std::string& line) const;
 
     ServerOptions _options;
@@ -65,8 +65,8 @@ class GameServer {
     LogSink _log;
     std::string _builtInKey;
     Sessions _sessions;
-    std::unique_ptr<httplib::Server> _http;
-    std::thread _thread;
+    Metrics _metrics;
+    std::unique_ptr<HttpServer> _http;
     int _port = -1;
 };
 

@@ -1,18 +1,12 @@
 #include "data/DataManagerLinks.h"
 
-std::function<void()> DataManagerLinks::freshWithDrawHook;
-std::function<void()> DataManagerLinks::freshCoinHook;
+#include "puzzle/PuzzleControl.h"
+#include "ui/MainPage.h"
 
-// With no home page or board on screen there is nothing to refresh.
 void DataManagerLinks::freshWithDraw() {
-    if (freshWithDrawHook) freshWithDrawHook();
+    if (MainPage* page = MainPage::Instance()) page->freshWithDraw();
 }
 
 void DataManagerLinks::freshCoin() {
-    if (freshCoinHook) freshCoinHook();
-}
-
-void DataManagerLinks::Reset() {
-    freshWithDrawHook = nullptr;
-    freshCoinHook = nullptr;
+    if (PuzzleControl* board = PuzzleControl::Instance()) board->freshCoin();
 }

@@ -1,6 +1,7 @@
 #include "features/RewardViewSupport.h"
 
 #include "engine/Log.h"
+#include "puzzle/PuzzleControl.h"
 #include "tables/LocalizationManager.h"
 #include "ui/AtlasManager.h"
 #include "ui/TipsView.h"
@@ -33,19 +34,16 @@ void SetButtonEnable(eng::Button* button, bool enable) {
 }
 
 void ContinueGame() {
-    // The board's stage flow resumes its countdown here once it has one to resume.
+    if (PuzzleControl* board = PuzzleControl::Instance()) board->continueGame();
 }
 
 void CloseLock::Start(eng::Button* button, float seconds) {
     _button = button;
-    delayTime = seconds;
-    SetButtonEnable(_button, false);
+    SetButtonEnable(_button, _lock.start(seconds));
 }
 
 void CloseLock::Update(float dt) {
-    if (delayTime <= 0) return;
-    delayTime -= dt;
-    if (delayTime <= 0) SetButtonEnable(_button, true);
+    if (_lock.tick(dt)) SetButtonEnable(_button, true);
 }
 
 }  // namespace reward

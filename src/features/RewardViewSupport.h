@@ -6,6 +6,7 @@
 
 #include "engine/Button.h"
 #include "engine/Format.h"
+#include "ui/DialogLock.h"
 
 namespace reward {
 
@@ -20,13 +21,15 @@ void ContinueGame();
 // The closing button's lock of a dialog: "delayTime" seconds from opening.
 class CloseLock {
   public:
+    // A delay of 0 or less leaves the button unlocked.
     void Start(eng::Button* button, float seconds);
     // Counts the frame down; unlocks the button when the time is up.
     void Update(float dt);
-    float delayTime = 0;
+    float delayTime() const { return _lock.delayTime; }
 
   private:
     eng::Button* _button = nullptr;
+    DialogLock _lock;
 };
 
 }  // namespace reward

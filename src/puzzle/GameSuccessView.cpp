@@ -10,8 +10,11 @@
 #include "engine/Tween.h"
 #include "net/AdType.h"
 #include "net/SDKManager.h"
+#include "puzzle/BestTimes.h"
+#include "puzzle/PuzzleControl.h"
 #include "puzzle/ResultAd.h"
 #include "tables/Config.h"
+#include "tables/LocalizationManager.h"
 #include "tables/StageTbl.h"
 #include "tables/TableManager.h"
 #include "ui/AudioManager.h"
@@ -24,6 +27,7 @@ void GameSuccessView::bind() {
     btnSure = eng::Layouts::Bind<eng::Button>(node(), "btnSure");
     btnBook = eng::Layouts::Bind<eng::Button>(node(), "btnBook");
     img = eng::Layouts::Bind<eng::Image>(node(), "img");
+    bestTime = eng::Layouts::Bind<eng::Text>(node(), "bestTime");
     if (eng::Node* panel = node()->FindDeep("Pop")) Pop = panel;
 }
 
@@ -78,6 +82,14 @@ void GameSuccessView::freshPanel() {
         data->LevelAdd();
     }
     if (img) img->SetSprite(eng::Resources::LoadSprite("puzzle/pic_pt_" + std::to_string(record->BookID)));
+    if (bestTime) {
+        PuzzleControl* board = PuzzleControl::Instance();
+        int now = board ? board->lastSolveSeconds() : 0;
+        int best = BestTimes::Best(board ? board->stageLv : level);
+        LocalizationManager* lang = LocalizationManager::Instance();
+        std::string a = BestTimes::Format(now), b = BestTimes::Format(best < 0 ? now : best);
+        bestTime->SetText(lang ? lang->GetStringFormat("best_time", a, b) : a + " / " + b);
+    }
 }
 
 void GameSuccessView::finishCartoon() {

@@ -4,6 +4,7 @@
 // open the book, or close.
 #include "engine/Button.h"
 #include "engine/Image.h"
+#include "engine/Text.h"
 #include "ui/DialogLock.h"
 #include "ui/UIBase.h"
 
@@ -19,6 +20,8 @@ class GameSuccessView : public UIBase {
     eng::Button* btnSure = nullptr;
     eng::Button* btnBook = nullptr;
     eng::Image* img = nullptr;
+    // This win's time and the stage's best.
+    eng::Text* bestTime = nullptr;
     DialogLock lock;  // delayTime
 
     void Init() override;

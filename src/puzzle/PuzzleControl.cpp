@@ -1,6 +1,7 @@
 #include "puzzle/PuzzleControl.h"
 
 #include <algorithm>
+#include <cmath>
 #include <exception>
 #include <stdexcept>
 
@@ -15,7 +16,9 @@
 #include "engine/Texture.h"
 #include "net/AdType.h"
 #include "net/SDKManager.h"
+#include "puzzle/BestTimes.h"
 #include "puzzle/PuzzleCell.h"
+#include "puzzle/StageSave.h"
 #include "tables/Config.h"
 #include "tables/LocalizationManager.h"
 #include "tables/StageTbl.h"
@@ -112,6 +115,8 @@ void PuzzleControl::bind() {
     find(btnTip, "btnTip");
     find(btnSign, "btnSign");
     find(btnWinPhone, "btnWinPhone");
+    find(btnPeek, "btnPeek");
+    find(peekImage, "peekImage");
     find(textDraw, "textDraw");
     find(gameTime, "gameTime");
     find(timeAni, "timeAni");
@@ -245,7 +250,10 @@ void PuzzleControl::OnEndDrag(const eng::PointerEvent& e) {
         syncCell(r.a);
         syncCell(r.b);
     }
-    if (r.solved) GameSuccess();
+    if (r.solved)
+        GameSuccess();
+    else if (r.swapped)
+        saveStage();
 }
 
 void PuzzleControl::ShowDragItem() {
@@ -271,6 +279,7 @@ void PuzzleControl::ChangeCellSprite(PuzzleCell* c1, PuzzleCell* c2) {
     _board.swap(c1->index, c2->index);
     syncCell(c1->index);
     syncCell(c2->index);
+    saveStage();
 }
 
 void PuzzleControl::checkSuccess() {
@@ -280,9 +289,13 @@ void PuzzleControl::checkSuccess() {
 void PuzzleControl::AutoChangeCell() {
     PuzzleBoard::DropResult r = _board.hint();
     if (!r.swapped) return;
+    ++_hintsUsed;
     syncCell(r.a);
     syncCell(r.b);
-    if (r.solved) GameSuccess();
+    if (r.solved)
+        GameSuccess();
+    else
+        saveStage();
 }
 
 void PuzzleControl::GameSuccess() {
@@ -290,6 +303,11 @@ void PuzzleControl::GameSuccess() {
     if (_solved) return;
     _solved = true;
     clock.pause();
+    // Saving stops here; the kept stage goes once the success dialog has raised the level, so a
+    // run killed in between comes back one move short of the win rather than without it.
+    _inProgress = false;
+    _lastSolveSeconds = static_cast<int>(std::lround(_played));
+    BestTimes::Record(stageLv, _lastSolveSeconds);
     for (PuzzleCell* c : cells) c->hideLine();
     _successTimer = Invoke(
         [this] {
@@ -307,6 +325,8 @@ void PuzzleControl::showSuccess() {
 
 void PuzzleControl::GameFail() {
     clock.pause();
+    // Lost: a killed run does not come back to it (extra time bought now starts it again).
+    clearSavedStage();
     if (UIManager* ui = UIManager::Instance()) ui->ShowTopUi("ui_gameFail");
 }
 
@@ -333,6 +353,10 @@ void PuzzleControl::regEvent() {
     on(btnTip, &PuzzleControl::clickTip);
     on(btnSign, &PuzzleControl::clickSign);
     on(btnWinPhone, &PuzzleControl::clickWinPhone);
+    on(btnPeek, &PuzzleControl::clickPeek);
+    if (peekImage)
+        if (auto* b = peekImage->node()->GetComponent<eng::Button>())
+            b->onClick.AddListener([this] { showPeek(false); });
 }
 
 void PuzzleControl::freshAduit() {
@@ -358,11 +382,7 @@ void PuzzleControl::initStage() {
     DataManager* data = DataManager::Instance();
     PlayerData* player = data ? data->PlayerData() : nullptr;
     stageLv = player ? std::max(1, player->GameLevel) : 1;
-    if (stageText) {
-        LocalizationManager* loc = LocalizationManager::Instance();
-        stageText->SetText(loc ? loc->GetStringFormatArgs("stage_puzzle", {eng::MakeFormatArg(stageLv)})
-                               : std::to_string(stageLv));
-    }
+    showStageTitle();
     try {
         initSprites();
         createImages();
@@ -377,9 +397,22 @@ void PuzzleControl::initStage() {
     if (data) data->UseEnergy(energy);
 }
 
+void PuzzleControl::showStageTitle() {
+    if (!stageText) return;
+    LocalizationManager* loc = LocalizationManager::Instance();
+    stageText->SetText(loc ? loc->GetStringFormatArgs("stage_puzzle", {eng::MakeFormatArg(stageLv)})
+                           : std::to_string(stageLv));
+}
+
 void PuzzleControl::startGame() {
     bind();
     clock.start(Config::Get<float>("GameTime"));
+    _extraTimeBought = 0;
+    _hintsUsed = 0;
+    _played = 0;
+    _inProgress = true;
+    showPeek(false);
+    saveStage();
     node()->SetActive(true);
     if (timeAni) timeAni->ClearTrack(0, 0);
     showTime();
@@ -402,8 +435,11 @@ void PuzzleControl::reliveGame() {
     bind();
     float extra = Config::Get<float>("ReTryTime");
     clock.start(extra);
+    ++_extraTimeBought;
+    _inProgress = true;
     resetWarning();
     showTime();
+    saveStage();
 }
 
 void PuzzleControl::resetWarning() {
@@ -415,6 +451,9 @@ void PuzzleControl::exitPuzzle() {
     if (AudioManager* audio = AudioManager::Instance()) audio->ChangeMainSpeed(1);
     clock.pause();
     HideDragItem();
+    showPeek(false);
+    // Left (or won): nothing to come back to.
+    clearSavedStage();
     if (MainPage* page = MainPage::Instance()) page->quitGame();
     node()->SetActive(false);
 }
@@ -430,6 +469,9 @@ void PuzzleControl::showTime() {
 void PuzzleControl::UpdateGameTime(float dt) {
     if (!clock.isUpdateTime) return;
     StageClock::Tick t = clock.tick(dt);
+    _played += dt;
+    _saveWait -= dt;
+    if (_saveWait <= 0 && !t.expired) saveStage();
     showTime();
     if (t.warn) {
         if (timeAni) timeAni->SetAnimation(0, kWarnAnimation, true);
@@ -481,6 +523,97 @@ void PuzzleControl::clickTip() {
     });
 }
 
+void PuzzleControl::clickPeek() {
+    showPeek(!(peekImage && peekImage->node()->activeSelf()));
+}
+
+void PuzzleControl::showPeek(bool on) {
+    bind();
+    if (!peekImage) return;
+    if (on) {
+        if (!tex) return;
+        peekImage->SetSprite(eng::Sprite::FromTexture(tex, _texPath));
+        peekImage->node()->SetAsLastSibling();
+    }
+    peekImage->node()->SetActive(on);
+}
+
+void PuzzleControl::saveStage() {
+    _saveWait = StageSave::kSaveEverySeconds;
+    if (!_inProgress || _solved) return;
+    SavedStage s;
+    s.stageId = stageLv;
+    s.Horizontal = _board.Horizontal;
+    s.Vertical = _board.Vertical;
+    s.tiles.reserve(static_cast<size_t>(_board.shownCount()));
+    for (int k = 0; k < _board.shownCount(); ++k) s.tiles.push_back(_board.cell(k).spriteCell);
+    s.timeLeft = std::max(clock.remainTime, 0.f);
+    s.extraTimeBought = _extraTimeBought;
+    s.hintsUsed = _hintsUsed;
+    s.playedSeconds = _played;
+    StageSave::Save(s);
+}
+
+void PuzzleControl::clearSavedStage() {
+    _inProgress = false;
+    StageSave::Clear();
+}
+
+bool PuzzleControl::ResumeSavedStage() {
+    bind();
+    std::optional<SavedStage> saved = StageSave::Load();
+    if (!saved) return false;
+    auto drop = [&](const std::string& why) {
+        eng::Log::Error("PuzzleControl: the saved stage " + std::to_string(saved->stageId) +
+                        " is not played and is dropped: " + why);
+        clearSprites();
+        StageSave::Clear();
+        return false;
+    };
+    DataManager* data = DataManager::Instance();
+    PlayerData* player = data ? data->PlayerData() : nullptr;
+    // Only the stage the player is on: a level raised since (or a record from elsewhere) wins.
+    if (!player || saved->stageId != std::max(1, player->GameLevel))
+        return drop("the player is on stage " + std::to_string(player ? player->GameLevel : 0));
+    auto table = TableManager::GetTable<StageTbl>();
+    if (!table || table->list.empty()) return drop("there is no stage table");
+    stageLv = saved->stageId;
+    try {
+        initSprites();
+    } catch (const std::exception& e) {
+        return drop(e.what());
+    }
+    std::string why;
+    if (!StageSave::Fits(*saved, _board.Horizontal, _board.Vertical, &why)) return drop(why);
+    eng::Vec2 cellSize{PuzzleBoard::kPictureSize / static_cast<float>(_board.Horizontal),
+                       PuzzleBoard::kPictureSize / static_cast<float>(_board.Vertical)};
+    for (int k = 0; k < _board.shownCount(); ++k) {
+        int t = saved->tiles[static_cast<size_t>(k)];
+        PuzzleCell* c = GetCell(k);
+        c->fit(cellSize);
+        _board.setCell(k, t);
+        c->setCell(sprites[static_cast<size_t>(t)], t);
+    }
+    if (content) content->Apply();
+    _solved = false;
+    showStageTitle();
+    eng::Log::Info("PuzzleControl: stage " + std::to_string(stageLv) + " reopens as it was left");
+    if (MainPage* page = MainPage::Instance()) page->node()->SetActive(false);
+    if (AudioManager* audio = AudioManager::Instance()) audio->startPuzzle();
+    // No energy: it was charged when the attempt began.
+    clock.start(saved->timeLeft);
+    _extraTimeBought = saved->extraTimeBought;
+    _hintsUsed = saved->hintsUsed;
+    _played = saved->playedSeconds;
+    _inProgress = true;
+    node()->SetActive(true);
+    if (timeAni) timeAni->ClearTrack(0, 0);
+    showPeek(false);
+    showTime();
+    saveStage();
+    return true;
+}
+
 void PuzzleControl::DumpProps(nlohmann::json& props) const {
     props["stageLv"] = stageLv;
     props["Horizontal"] = _board.Horizontal;
@@ -489,4 +622,6 @@ void PuzzleControl::DumpProps(nlohmann::json& props) const {
     props["isUpdateTime"] = clock.isUpdateTime;
     props["remainTime"] = clock.remainTime;
     props["isShowAni"] = clock.isShowAni;
+    props["hintsUsed"] = _hintsUsed;
+    props["extraTimeBought"] = _extraTimeBought;
 }

@@ -37,6 +37,9 @@ class PuzzleControl : public eng::SingletonBehaviour<PuzzleControl>,
     eng::Button* btnTip = nullptr;
     eng::Button* btnSign = nullptr;
     eng::Button* btnWinPhone = nullptr;
+    // The whole picture over the board, shown and hidden by btnPeek (and hidden by a tap on it).
+    eng::Button* btnPeek = nullptr;
+    eng::Image* peekImage = nullptr;
     eng::Text* textDraw = nullptr;
     eng::Text* gameTime = nullptr;
     eng::SkeletonAnimation* timeAni = nullptr;
@@ -111,6 +114,14 @@ class PuzzleControl : public eng::SingletonBehaviour<PuzzleControl>,
     void clickSign();
     void clickWinPhone();
     void clickTip();
+    void clickPeek();
+
+    // Reopens the stage a killed run left in progress (kept by StageSave), as it was and without
+    // charging energy; false when there is none or it does not fit the tables (logged, dropped).
+    bool ResumeSavedStage();
+    // Seconds of play of the attempt on the board (paused time not counted), and of the last win.
+    float playedSeconds() const { return _played; }
+    int lastSolveSeconds() const { return _lastSolveSeconds; }
 
     bool shown() const;
 
@@ -127,6 +138,11 @@ class PuzzleControl : public eng::SingletonBehaviour<PuzzleControl>,
     PuzzleBoard::Hit hitOf(eng::Node* hit) const;
     // Shows in cell k what the board says it holds.
     void syncCell(int k);
+    void showStageTitle();
+    void showPeek(bool on);
+    // Writes the attempt in progress (every move, and every few seconds while the clock runs).
+    void saveStage();
+    void clearSavedStage();
 
     const std::string _cellTag = "Cell";
     std::vector<eng::Node*> _dragEdges;
@@ -136,4 +152,11 @@ class PuzzleControl : public eng::SingletonBehaviour<PuzzleControl>,
     bool _bound = false;
     bool _eventsBound = false;
     uint64_t _successTimer = 0;
+    int _extraTimeBought = 0;
+    int _hintsUsed = 0;
+    float _played = 0;
+    float _saveWait = 0;
+    int _lastSolveSeconds = 0;
+    // An attempt is on the board, not yet won, lost or left.
+    bool _inProgress = false;
 };

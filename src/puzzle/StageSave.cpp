@@ -45,6 +45,8 @@ bool StageSave::Fits(const SavedStage& stage, int horizontal, int vertical, std:
         seen[static_cast<size_t>(t)] = 1;
     }
     if (!std::isfinite(stage.timeLeft) || stage.timeLeft < 0) return fail("the time left is not a time");
+    if (!std::isfinite(stage.playedSeconds) || stage.playedSeconds < 0)
+        return fail("the time played is not a time");
     if (stage.extraTimeBought < 0 || stage.hintsUsed < 0) return fail("negative counts");
     return true;
 }

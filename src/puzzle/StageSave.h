@@ -18,7 +18,10 @@ struct SavedStage {
     float timeLeft = 0;
     int extraTimeBought = 0;
     int hintsUsed = 0;
-    PINTU_JSON(SavedStage, stageId, Horizontal, Vertical, tiles, timeLeft, extraTimeBought, hintsUsed)
+    // Seconds played so far (for the best time).
+    float playedSeconds = 0;
+    PINTU_JSON(SavedStage, stageId, Horizontal, Vertical, tiles, timeLeft, extraTimeBought, hintsUsed,
+               playedSeconds)
 };
 
 class StageSave {
@@ -34,6 +37,6 @@ class StageSave {
     static void Clear();
 
     // Whether a stored stage can be played on a grid of horizontal x vertical: the same size,
-    // every tile once, a time left that is a real number. False with the reason otherwise.
+    // every tile once, times that are real numbers. False with the reason otherwise.
     static bool Fits(const SavedStage& stage, int horizontal, int vertical, std::string* why);
 };

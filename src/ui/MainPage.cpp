@@ -4,7 +4,6 @@
 
 #include "data/DataManager.h"
 #include "data/TimeUtils.h"
-#include "engine/DateTime.h"
 #include "engine/Format.h"
 #include "engine/Log.h"
 #include "engine/Resources.h"
@@ -25,16 +24,6 @@ namespace {
 PlayerData* player() {
     DataManager* data = DataManager::Instance();
     return data ? data->PlayerData() : nullptr;
-}
-
-// The sign-in calendar's day (1 … 7) from its first day to today; 1 when the record's date cannot
-// be read.
-int signDayNumber(const PlayerData& p) {
-    auto start = eng::DateTime::ParseExact(p.signData.StartTime, "yyyy-MM-dd");
-    if (!start) return 1;
-    double days = eng::Clock::Today().DaysSince(start->Date());
-    if (days < 0) return 1;
-    return days >= 6 ? 7 : static_cast<int>(days) + 1;
 }
 
 template <class T>
@@ -215,7 +204,14 @@ void MainPage::UpdateEnergy(float dt) {
 void MainPage::UpdateSign() {
     if (!btnSign || !btnSign->node()->activeSelf()) return;
     PlayerData* p = player();
-    if (p && signDayNumber(*p) > 6) btnSign->node()->SetActive(false);
+    // A calendar date that cannot be read is reported once, not every frame.
+    if (!p || p->signData.StartTime == _unreadableSignStart) return;
+    int day = p->signData.GetCurDayNum();
+    if (day <= 0) {
+        _unreadableSignStart = p->signData.StartTime;
+        return;
+    }
+    if (day > 6) btnSign->node()->SetActive(false);
 }
 
 void MainPage::open(const char* viewName) {

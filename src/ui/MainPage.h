@@ -2,6 +2,7 @@
 // The home page between stages: the next stage with a preview carousel of the five after it,
 // energy and the time to the next point, the withdrawal progress, the feature buttons, and the
 // play button that hands over to the board.
+#include <string>
 #include <vector>
 
 #include "engine/Button.h"
@@ -75,4 +76,5 @@ class MainPage : public eng::SingletonBehaviour<MainPage> {
     void open(const char* viewName);
     bool _bound = false;
     bool _eventsBound = false;
+    std::string _unreadableSignStart = "\x01";  // never a stored date
 };

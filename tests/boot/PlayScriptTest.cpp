@@ -77,7 +77,8 @@ class BootScript : public ::testing::Test {
         std::vector<char*> argv;
         for (auto& a : args) argv.push_back(a.data());
         std::string error;
-        auto options = eng::ParseCommandLine(static_cast<int>(argv.size()), argv.data(), &error, BuildSettingKeys());
+        auto options =
+            eng::ParseCommandLine(static_cast<int>(argv.size()), argv.data(), &error, BuildSettingKeys());
         EXPECT_TRUE(options) << error;
         if (!options) return -1;
         fs::path cwd = fs::current_path();
@@ -106,6 +107,9 @@ TEST_F(BootScript, BootsThroughTheStartScreenToTheMainScene) {
     EXPECT_TRUE(Shows(main, "MainPage"));
     EXPECT_FALSE(Shows(main, "StartPage"));
     EXPECT_EQ(eng::Prefs::GetInt("InAudit38qmdvw"), 0);
+    // Not in audit: the cash features are on the home page.
+    for (const char* cash : {"btnDaily", "btnSign", "btnWinPhone"}) EXPECT_TRUE(Shows(main, cash)) << cash;
+    EXPECT_FALSE(Shows(main, "btnAduitBook"));
 }
 
 TEST_F(BootScript, TheAgreementOpensAndClosesOverTheStartScreen) {
@@ -147,9 +151,14 @@ TEST_P(AuditScript, ReachesTheMainSceneInAuditMode) {
     o.geoCountry = GetParam().country;
     StartServer(o);
     ASSERT_EQ(Play("boot_to_main.txt", server->port()), 0);
-    EXPECT_TRUE(Shows(Dump("main.json"), "MainPage"));
+    nlohmann::json main = Dump("main.json");
+    EXPECT_TRUE(Shows(main, "MainPage"));
     EXPECT_TRUE(SDKManager::InAudit());
     EXPECT_EQ(eng::Prefs::GetInt("InAudit38qmdvw"), 1);
+    // The home page in audit mode: no cash features, the plain picture book instead.
+    for (const char* cash : {"btnDaily", "btnSign", "btnWinPhone", "btnBook"})
+        EXPECT_FALSE(Shows(main, cash)) << cash;
+    EXPECT_TRUE(Shows(main, "btnAduitBook"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Startup, AuditScript,

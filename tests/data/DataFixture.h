@@ -9,7 +9,6 @@
 #include <thread>
 
 #include "data/DataManager.h"
-#include "data/DataManagerLinks.h"
 #include "engine/App.h"
 #include "engine/DateTime.h"
 #include "engine/Http.h"
@@ -40,13 +39,11 @@ class DataFixture : public ::testing::Test {
         eng::Settings::Clear();
         SDKManager::SetInAuditFlag(false);
         eng::App::Reset();
-        DataManagerLinks::Reset();
         eng::Log::SetQuiet(true);
     }
     void TearDown() override {
         eng::App::Reset();
         eng::Http::Shutdown();
-        DataManagerLinks::Reset();
         eng::Prefs::Close();
         std::filesystem::remove_all(_dir);
         eng::Clock::Reset();

@@ -5,7 +5,6 @@
 
 #include "DataFixture.h"
 #include "data/DataManager.h"
-#include "data/DataManagerLinks.h"
 #include "data/VideoUtil.h"
 #include "engine/Crypto.h"
 #include "engine/Image.h"
@@ -437,9 +436,6 @@ TEST_F(SaveStore, WithdrawMarksTheTierSpendsItsCoinsAndAsksTheServerOnlyWhenTheT
         for (const auto& r : server.requests()) lines.push_back(nettest::RawRequest::Parse(r).line);
         return lines;
     };
-    int refreshes = 0;
-    DataManagerLinks::freshWithDrawHook = [&] { refreshes += 1; };
-    DataManagerLinks::freshCoinHook = [&] { refreshes += 10; };
     dm->withDraw(1);  // withDrawFlag 1: settled in the record alone
     EXPECT_EQ(NetWork::Instance()->requestCount(), 0u);
     PlayerData stored = Stored();
@@ -447,7 +443,6 @@ TEST_F(SaveStore, WithdrawMarksTheTierSpendsItsCoinsAndAsksTheServerOnlyWhenTheT
     EXPECT_EQ(stored.adCoin, 95);
     EXPECT_EQ(dm->PlayerData()->drawDatas[0].moneyTime, eng::Clock::Now());
     EXPECT_EQ(dm->withDrawId(), 2);
-    EXPECT_EQ(refreshes, 11) << "home page and board show the spent coins";
     dm->withDraw(2);
     ASSERT_TRUE(PumpUntil([&] { return NetWork::Instance()->requestCount() == 0; }));
     EXPECT_EQ(sent(), std::vector<std::string>{"POST /withdraw HTTP/1.1"});
@@ -521,13 +516,10 @@ TEST_F(SaveStore, VideoProgressStopsJustShortOfFullAndCountsEveryVideo) {
 
 TEST_F(SaveStore, ServerAdvertFiguresOverwriteTheRecordAndSave) {
     DataManager* dm = Started();
-    int coinRefreshes = 0;
-    DataManagerLinks::freshCoinHook = [&] { ++coinRefreshes; };
     dm->PlayerData()->adCoin = 9;
     dm->SyncAdCount(3, 44);
     EXPECT_EQ(Stored().adCoin, 3);
     EXPECT_EQ(Stored().adCount, 44);
-    EXPECT_EQ(coinRefreshes, 1);
 }
 
 TEST_F(SaveStore, SyncAsksTheServerAndTakesItsFiguresUnlessTheAnswerIsBroken) {
@@ -565,9 +557,6 @@ TEST_F(SaveStore, CreditingAWatchedAdvert) {
         ++shown;
         tipText->node()->SetActive(false);
     };
-    int refreshes = 0;
-    DataManagerLinks::freshWithDrawHook = [&] { ++refreshes; };
-    DataManagerLinks::freshCoinHook = [&] { ++refreshes; };
     DataManager* dm = Started();
     PlayerData& p = *dm->PlayerData();
     std::string before = eng::Prefs::GetString(DataManager::PlayerKey);
@@ -602,7 +591,6 @@ TEST_F(SaveStore, CreditingAWatchedAdvert) {
         EXPECT_EQ(shown, c.shown);
         if (c.type == AdType::DailyVideo) {
             EXPECT_EQ(eng::Prefs::GetString(DataManager::PlayerKey), before) << "store untouched";
-            EXPECT_EQ(refreshes, 0);
         } else {
             EXPECT_EQ(Stored().adCoin, c.coins);
         }

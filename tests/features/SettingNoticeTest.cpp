@@ -1,5 +1,5 @@
 // The settings and notice views in the real main scene: the music and sound switches, the locked
-// close buttons, and the notice's message.
+// close buttons (and a delay of 0 or less that locks nothing), and the notice's message.
 #include <gtest/gtest.h>
 
 #include "engine/Log.h"
@@ -95,6 +95,9 @@ TEST_F(SettingNotice, ADelayOfZeroOrLessLeavesNothingLocked) {
         ui->ShowUI("ui_notice", {std::string("x")});
         EXPECT_NE(shown("ui_notice/btnClose"), nullptr) << delay;
         EXPECT_TRUE(interactable("ui_notice/btnSure")) << delay;
+        // The reward screens keep their close buttons the same way.
+        ui->ShowUI("ui_dailyVideo");
+        EXPECT_TRUE(interactable("ui_dailyVideo/btnClose")) << delay;
         ui->ReturnHome();
     }
 }

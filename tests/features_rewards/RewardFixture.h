@@ -9,7 +9,6 @@
 #include <thread>
 
 #include "data/DataManager.h"
-#include "data/DataManagerLinks.h"
 #include "engine/App.h"
 #include "engine/Button.h"
 #include "engine/Engine.h"
@@ -47,7 +46,6 @@ class RewardFixture : public HostFixture {
         eng::Resources::SetRoot(PINTU_ASSETS);
         eng::Layouts::ClearCache();
         eng::Random::Seed(20260310);
-        DataManagerLinks::Reset();
         RegisterViewComponents();
         eng::Node* root = eng::App::Get().Root();
         eng::Node* managers = root->CreateChild("Managers");
@@ -79,7 +77,6 @@ class RewardFixture : public HostFixture {
         eng::Http::Shutdown();
         server.reset();
         TableManager::allDics.clear();
-        DataManagerLinks::Reset();
         eng::Random::Unseed();
         HostFixture::TearDown();
     }

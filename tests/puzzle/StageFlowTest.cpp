@@ -7,19 +7,11 @@
 #include "engine/SkeletonAnimation.h"
 #include "engine/Tween.h"
 #include "puzzle/GameSuccessView.h"
+#include "puzzle/StageSave.h"
 #include "tables/StageTbl.h"
 #include "ui/MainSceneFixture.h"
 
 namespace {
-
-// A feature screen as the reward screens behave: closing it resumes the board's countdown.
-class ResumingView : public UIBase {
-  public:
-    void Close() {
-        UIManager::Instance()->CloseUI();
-        if (PuzzleControl* b = PuzzleControl::Instance()) b->continueGame();
-    }
-};
 
 class StageFlow : public MainSceneTest {
   protected:
@@ -27,13 +19,13 @@ class StageFlow : public MainSceneTest {
         MainSceneTest::SetUp();
         setConfig({{"GameTime", "20"}, {"ReTryTime", "30"}, {"delayTime", "0.5"}, {"stageEnergy", "2"}});
     }
-    // Adds a feature view named name to the scene's AllUI before the scene is set up.
-    void withFeatureView(const char* name) { featureViews.push_back(name); }
+    // Leaves a view of the scene out, as a build without that screen.
+    void withoutView(const char* name) { missingViews.push_back(name); }
     void loadMainWithViews() {
         MainScene::Register();
         eng::Scenes::Register(MainScene::kName, [this](eng::Node* sceneRoot) {
-            eng::Node* all = sceneRoot->FindDeep(UIManager::kAllUI);
-            for (const std::string& n : featureViews) all->CreateChild(n)->AddComponent<ResumingView>();
+            for (const std::string& n : missingViews)
+                if (eng::Node* v = sceneRoot->FindDeep(n)) v->name = n + "-left-out";
             MainScene::Setup(sceneRoot);
         });
         eng::Scenes::Load(MainScene::kName);
@@ -55,7 +47,7 @@ class StageFlow : public MainSceneTest {
         }
         ASSERT_TRUE(board->solved());
     }
-    std::vector<std::string> featureViews;
+    std::vector<std::string> missingViews;
 };
 
 TEST_F(StageFlow, PlayChargesTheEnergyAndTheCountdownShowsAndWarnsOnce) {
@@ -95,36 +87,41 @@ TEST_F(StageFlow, PlayChargesTheEnergyAndTheCountdownShowsAndWarnsOnce) {
 }
 
 TEST_F(StageFlow, FeatureScreensFromTheBoardPauseAndResumeButFromTheHomePageLeaveItAlone) {
-    withFeatureView("ui_sign");
-    withFeatureView("ui_withDraw");
-    loadMainWithViews();
+    loadMain();
+    auto closeView = [&](const std::string& name) {
+        wait(0.55f);  // past the close button's lock, where a view has one
+        tap(name + "/btnClose");
+        EXPECT_EQ(shown(name), nullptr) << name;
+    };
     // From the home page: the board is hidden, so closing the screen starts nothing.
-    tap("btnSign");
+    tap("MainPage/btnSign");
     ASSERT_NE(shown("ui_sign"), nullptr);
-    shown("ui_sign")->GetComponent<ResumingView>()->Close();
+    closeView("ui_sign");
     EXPECT_FALSE(board->clock.isUpdateTime);
 
     play();
     wait(1);
-    tap("btnSign");
-    ASSERT_NE(shown("ui_sign"), nullptr);
-    EXPECT_FALSE(board->clock.isUpdateTime);
-    float left = board->clock.remainTime;
-    wait(3);
-    EXPECT_FLOAT_EQ(board->clock.remainTime, left) << "paused under the screen";
-    shown("ui_sign")->GetComponent<ResumingView>()->Close();
-    EXPECT_TRUE(board->clock.isUpdateTime);
-    wait(1);
-    EXPECT_LT(board->clock.remainTime, left);
+    for (const char* button : {"btnSign", "btnDraw2", "btnWinPhone", "btnDaily"}) {
+        tap(std::string("PuzzlePanel/") + button);
+        ASSERT_NE(ui->CurrentUI(), nullptr) << button;
+        std::string view = ui->CurrentUI()->uiName();
+        EXPECT_FALSE(board->clock.isUpdateTime) << view;
+        float left = board->clock.remainTime;
+        wait(1);
+        EXPECT_FLOAT_EQ(board->clock.remainTime, left) << "paused under " << view;
+        closeView(view);
+        EXPECT_TRUE(board->clock.isUpdateTime) << "resumed after " << view;
+        wait(0.5f);
+        EXPECT_LT(board->clock.remainTime, left);
+    }
 
-    tap("btnDraw2");
-    ASSERT_NE(shown("ui_withDraw"), nullptr);
-    EXPECT_FALSE(board->clock.isUpdateTime);
-    shown("ui_withDraw")->GetComponent<ResumingView>()->Close();
-    EXPECT_TRUE(board->clock.isUpdateTime);
-
-    // A screen this build does not have covers nothing, so the countdown goes on.
-    tap("btnDaily");
+    // A screen this build does not have covers nothing, so the countdown goes on. (A fresh
+    // start, not the stage above reopened.)
+    StageSave::Clear();
+    withoutView("ui_dailyVideo");
+    loadMainWithViews();
+    play();
+    tap("PuzzlePanel/btnDaily");
     EXPECT_EQ(ui->CurrentUI(), nullptr);
     EXPECT_TRUE(board->clock.isUpdateTime);
 }

@@ -325,9 +325,27 @@ TEST_F(Server, FiguresSurviveARestart) {
 
 TEST(ServerCommandLine, ReadsTheOptionsAndTheKeyFromTheEnvironment) {
     const std::string tables = AssetTables();
-    const char* good[] = {"pintu-server", "--port",        "0", "--db",         "d.sqlite3", "--tables",
-                          tables.c_str(), "--doc-version", "3", "--audit",      "1",         "--geo-country",
-                          "Chile",        "--update-type", "2", "--keep-alive", "0"};
+    const char* good[] = {"pintu-server",
+                          "--port",
+                          "0",
+                          "--db",
+                          "d.sqlite3",
+                          "--tables",
+                          tables.c_str(),
+                          "--doc-version",
+                          "3",
+                          "--audit",
+                          "1",
+                          "--geo-country",
+                          "Chile",
+                          "--update-type",
+                          "2",
+                          "--keep-alive",
+                          "0",
+                          "--header-timeout",
+                          "0.5",
+                          "--max-connections",
+                          "100"};
     auto cl = srv::ParseCommandLine(std::size(good), good);
     ASSERT_TRUE(cl.options) << cl.text;
     const srv::ServerOptions& o = *cl.options;
@@ -336,6 +354,8 @@ TEST(ServerCommandLine, ReadsTheOptionsAndTheKeyFromTheEnvironment) {
     EXPECT_EQ(o.audit, 1);
     EXPECT_EQ(o.updateType, 2);
     EXPECT_EQ(o.keepAliveSeconds, 0);
+    EXPECT_EQ(o.headerTimeoutSeconds, 0.5);
+    EXPECT_EQ(o.maxConnections, 100);
     EXPECT_EQ(o.geoCountry, "Chile");
     EXPECT_EQ(o.host, "127.0.0.1");
     EXPECT_EQ(o.key, kKey);
@@ -370,7 +390,8 @@ TEST(ServerCommandLine, TheBinaryAnswersHelpVersionAndRefusals) {
         {"--help",
          0,
          {"--port", "--db", "--tables", "--host", "--doc-version", "--update-type", "--update-url", "--audit",
-          "--geo-country", "--threads", "--keep-alive", "--version", "--help", "PINTU_SERVER_KEY"}},
+          "--geo-country", "--threads", "--workers", "--keep-alive", "--header-timeout", "--body-timeout",
+          "--max-connections", "--version", "--help", "PINTU_SERVER_KEY"}},
         {"--version", 0, {std::string("pintu-server ") + srv::kServerVersion}},
         {"--port 1 --bogus 1" + needed, 2, {"--bogus"}},
         {"--port 1" + needed + " stray", 2, {"stray"}},
@@ -378,7 +399,9 @@ TEST(ServerCommandLine, TheBinaryAnswersHelpVersionAndRefusals) {
         {"--port 70000" + needed, 2, {"--port", "70000"}},
         {"--port -1" + needed, 2, {"--port"}},
         {"--port 1" + needed + " --threads abc", 2, {"--threads", "abc"}},
-        {"--port 1" + needed + " --keep-alive 1.5", 2, {"--keep-alive"}},
+        {"--port 1" + needed + " --keep-alive -1", 2, {"--keep-alive"}},
+        {"--port 1" + needed + " --header-timeout 0", 2, {"--header-timeout"}},
+        {"--port 1" + needed + " --max-connections many", 2, {"--max-connections", "many"}},
         {"--port 1" + needed + " --audit 2", 2, {"--audit"}},
         {"--port 1 --tables " + AssetTables(), 2, {"--db"}},
         {"--port 1 --db d --tables " + dir.file("missing"), 2, {"--tables", "missing"}},

@@ -52,7 +52,7 @@ inline std::unique_ptr<srv::GameServer> StartServer(const std::string& db, srv::
     o.port = 0;
     o.db = db;
     if (o.tables.empty()) o.tables = AssetTables();
-    o.threads = 8;
+    o.workers = 16;
     // The server logs from its worker threads.
     auto sink = [log, mutex = std::make_shared<std::mutex>()](const std::string& line) {
         std::lock_guard lock(*mutex);
@@ -161,7 +161,11 @@ class RawConnection {
         a.sin_port = htons(static_cast<uint16_t>(port));
         _connected = ::connect(_fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
     }
-    ~RawConnection() { ::close(_fd); }
+    ~RawConnection() { Close(); }
+    void Close() {
+        if (_fd >= 0) ::close(_fd);
+        _fd = -1;
+    }
     RawConnection(const RawConnection&) = delete;
     RawConnection& operator=(const RawConnection&) = delete;
 

@@ -125,14 +125,19 @@ TEST_F(HomePage, AuditModeHidesTheCashAndRewardEntries) {
     EXPECT_NE(shown("PuzzlePanel/btnDraw2"), nullptr);
 }
 
-TEST_F(HomePage, ButtonsOpenTheirViewsByNameAndNothingWhenTheBuildHasNone) {
+TEST_F(HomePage, ButtonsOpenTheirViewsByName) {
+    const struct {
+        const char *button, *view;
+    } cases[] = {{"btnSetting", "ui_setting"},   {"btnDaily", "ui_dailyVideo"}, {"btnSign", "ui_sign"},
+                 {"btnWinPhone", "ui_winPhone"}, {"btnBook", "ui_book"},        {"btnDraw1", "ui_withDraw"},
+                 {"btnDraw2", "ui_withDraw"}};
     loadMain();
-    tap("btnSetting");
-    ASSERT_NE(ui->CurrentUI(), nullptr);
-    EXPECT_EQ(ui->CurrentUI()->uiName(), "ui_setting");
-    ui->ReturnHome();
-    tap("MainPage/btnDaily");
-    EXPECT_EQ(ui->CurrentUI(), nullptr);
+    for (const auto& c : cases) {
+        tap(std::string("MainPage/") + c.button);
+        ASSERT_NE(ui->CurrentUI(), nullptr) << c.button;
+        EXPECT_EQ(ui->CurrentUI()->uiName(), c.view) << c.button;
+        ui->ReturnHome();
+    }
 }
 
 TEST_F(HomePage, TheBackKeyAsksWhetherToLeaveTheGame) {

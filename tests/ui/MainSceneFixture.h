@@ -9,7 +9,6 @@
 #include <string>
 
 #include "data/DataManager.h"
-#include "data/DataManagerLinks.h"
 #include "engine/App.h"
 #include "engine/Button.h"
 #include "engine/DateTime.h"
@@ -42,7 +41,6 @@ class MainSceneTest : public ::testing::Test {
         eng::App::Reset();
         eng::Settings::Clear();
         SDKManager::SetInAudit(false);
-        DataManagerLinks::Reset();
         eng::Resources::SetRoot(PINTU_ASSETS);
         eng::Engine::Install();
         eng::Layouts::ClearCache();
@@ -78,7 +76,6 @@ class MainSceneTest : public ::testing::Test {
         HostActivity::SetCurrent(nullptr);
         host.reset();
         TableManager::allDics.clear();
-        DataManagerLinks::Reset();
         eng::Prefs::Close();
         eng::Clock::Reset();
         eng::Random::Unseed();

@@ -5,6 +5,7 @@
 #include "engine/Resources.h"
 #include "features/book/BookRules.h"
 #include "net/SDKManager.h"
+#include "puzzle/BestTimes.h"
 #include "tables/LocalizationManager.h"
 #include "ui/AtlasManager.h"
 #include "ui/TipsView.h"
@@ -26,6 +27,7 @@ void BookCell::bind() {
     img = eng::Layouts::Bind<eng::Image>(node(), "img");
     lockObj = eng::Layouts::BindNode(node(), "lockObj");
     lvText = eng::Layouts::Bind<eng::Text>(node(), "lvText");
+    bestTime = eng::Layouts::Bind<eng::Text>(node(), "bestTime");
     if (btnImage) btnImage->onClick.AddListener([this] { clickHandler(); });
 }
 
@@ -46,6 +48,13 @@ void BookCell::setData(const StageConfig& cfg) {
     }
     LocalizationManager* lang = LocalizationManager::Instance();
     if (lvText) lvText->SetText(lang ? lang->GetStringFormat("book_stage", cfg.ID) : "book_stage");
+    int best = _locked ? -1 : BestTimes::Best(cfg.ID);
+    if (bestTime) {
+        bestTime->SetText(best < 0 ? std::string()
+                          : lang   ? lang->GetStringFormat("book_best", BestTimes::Format(best))
+                                   : BestTimes::Format(best));
+        if (eng::Node* bg = bestTime->node()->parent()) bg->SetActive(best >= 0);
+    }
 }
 
 void BookCell::clickHandler() {

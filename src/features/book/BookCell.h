@@ -13,6 +13,8 @@ class BookCell : public eng::Behaviour {
     eng::Image* img = nullptr;
     eng::Node* lockObj = nullptr;
     eng::Text* lvText = nullptr;
+    // The stage's best time, on unlocked entries that have one.
+    eng::Text* bestTime = nullptr;
 
     void setData(const StageConfig& cfg);
     void clickHandler();

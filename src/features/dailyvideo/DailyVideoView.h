@@ -33,7 +33,7 @@ class DailyVideoView : public UIBase {
     void freshContent();
     DailyVideoCell* GetDailyCell(int count);
     void UpdateDelay(float dt) { _lock.Update(dt); }
-    float delayTime() const { return _lock.delayTime; }
+    float delayTime() const { return _lock.delayTime(); }
     // The energy button's clock, kept for the life of this view object.
     EnergyAdClock& energyClock() { return _energyClock; }
 

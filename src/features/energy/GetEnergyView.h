@@ -21,7 +21,7 @@ class GetEnergyView : public UIBase {
     void energyHandler();
     void hideMe();
     void UpdateDelay(float dt) { _lock.Update(dt); }
-    float delayTime() const { return _lock.delayTime; }
+    float delayTime() const { return _lock.delayTime(); }
 
     const char* TypeName() const override { return "GetEnergyView"; }
 

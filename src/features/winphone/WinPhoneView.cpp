@@ -11,6 +11,7 @@
 #include "features/winphone/WinPhoneMotion.h"
 #include "features/winphone/WinPhoneTurnTableItem.h"
 #include "net/SDKManager.h"
+#include "puzzle/PuzzleControl.h"
 #include "tables/Config.h"
 #include "tables/LocalizationManager.h"
 #include "tables/TableManager.h"
@@ -191,6 +192,8 @@ void WinPhoneView::Update(float dt) {
 
 void WinPhoneView::hideMe() {
     if (UIManager* ui = UIManager::Instance()) ui->CloseUI();
+    // Opened over a stage, the screen paused its countdown.
+    if (PuzzleControl* board = PuzzleControl::Instance()) board->continueGame();
 }
 
 void WinPhoneView::showChangeTips() {
