@@ -1,7 +1,9 @@
-// Board costs on a 20 x 20 grid: the deal with the cut, and one drag-and-swap gesture; for the
-// rules alone and for the whole board view on the headless engine (cells, sprites, pointer events).
+// Board costs on a 7 x 7 grid (the largest the stages deal) and a 20 x 20 one: the deal with the cut, and one
+// drag-and-swap gesture; for the rules alone and for the whole board view on the headless engine (cells,
+// sprites, pointer events).
 #include <benchmark/benchmark.h>
 
+#include <string>
 #include <vector>
 
 #include "engine/App.h"
@@ -64,14 +66,15 @@ void BM_RulesDragAndSwap20x20(benchmark::State& state) {
 BENCHMARK(BM_RulesDragAndSwap20x20);
 
 // The board view on a 20 x 20 stage, laid out from its real layout.
-PuzzleControl* makeBoard() {
+PuzzleControl* makeBoard(int side) {
     eng::Log::SetQuiet(true);
     eng::App::Reset();
     eng::Engine::Install();
     eng::Resources::SetRoot(PINTU_ASSETS);
     TableManager::allDics.clear();
-    TableManager::RefreshTbl("Stage",
-                             R"([{"ID":1,"BookID":1,"StageName":"a","Horizontal":20,"Vertical":20}])");
+    TableManager::RefreshTbl("Stage", R"([{"ID":1,"BookID":1,"StageName":"a","Horizontal":)" +
+                                          std::to_string(side) + R"(,"Vertical":)" + std::to_string(side) +
+                                          "}]");
     PuzzleControl* board = PuzzleControl::Create(eng::App::Get().Root());
     board->stageLv = 1;
     return board;
@@ -84,9 +87,9 @@ void endBoard() {
     eng::Log::SetQuiet(false);
 }
 
-void BM_ViewDealAndCut20x20(benchmark::State& state) {
+void BM_ViewDealAndCut(benchmark::State& state) {
     eng::Random::Seed(3);
-    PuzzleControl* board = makeBoard();
+    PuzzleControl* board = makeBoard(static_cast<int>(state.range(0)));
     for (auto _ : state) {
         board->initSprites();
         board->createImages();
@@ -94,13 +97,14 @@ void BM_ViewDealAndCut20x20(benchmark::State& state) {
     }
     endBoard();
 }
-BENCHMARK(BM_ViewDealAndCut20x20)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ViewDealAndCut)->Arg(7)->Arg(20)->Unit(benchmark::kMicrosecond);
 
 // One frame that ends a drag: the pointer's release over another cell, the swap mirrored into both
 // cells, the success test, then the frame's updates, timers and tweens.
-void BM_ViewDragAndSwapFrame20x20(benchmark::State& state) {
+void BM_ViewDragAndSwapFrame(benchmark::State& state) {
     eng::Random::Seed(4);
-    PuzzleControl* board = makeBoard();
+    const int side = static_cast<int>(state.range(0)), cells = side * side;
+    PuzzleControl* board = makeBoard(side);
     board->initSprites();
     board->createImages();
     eng::App& app = eng::App::Get();
@@ -110,9 +114,9 @@ void BM_ViewDragAndSwapFrame20x20(benchmark::State& state) {
     int a = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        while (board->cells[static_cast<size_t>(a)]->isRight()) a = (a + 1) % 400;
-        int b = (a + 1) % 400;
-        while (b == a || board->cells[static_cast<size_t>(b)]->isRight()) b = (b + 1) % 400;
+        while (board->cells[static_cast<size_t>(a)]->isRight()) a = (a + 1) % cells;
+        int b = (a + 1) % cells;
+        while (b == a || board->cells[static_cast<size_t>(b)]->isRight()) b = (b + 1) % cells;
         for (int i = 0; i < 40; ++i) app.Step(1.0f / 60);  // past the cool-down
         eng::Vec2 from = centre(a), to = centre(b);
         eng::Input::Inject(eng::PointerAction::Down, from);
@@ -133,7 +137,7 @@ void BM_ViewDragAndSwapFrame20x20(benchmark::State& state) {
     }
     endBoard();
 }
-BENCHMARK(BM_ViewDragAndSwapFrame20x20)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ViewDragAndSwapFrame)->Arg(7)->Arg(20)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

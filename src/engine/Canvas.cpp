@@ -195,6 +195,23 @@ void Canvas::Copy(const TexturePtr& t, int sx, int sy, int sw, int sh, PixelRect
     if (angle == 0) dst = Snap(dst);
     if (sw <= 0 || sh <= 0 || dst.w <= 0 || dst.h <= 0 || c.a <= 0) return;
     DrawCommand cmd;
+    // A picture of one colour (a dimming mask over the screen) is a filled rect: the software
+    // renderer blends a colour over a rect several times faster than a tinted picture.
+    if (auto one = t->UniformColor(); one && angle == 0) {
+        Color px{float(*one >> 24) / 255, float((*one >> 16) & 255) / 255, float((*one >> 8) & 255) / 255,
+                 float(*one & 255) / 255};
+        // Tinted first, then greyed, as a greyed picture is.
+        Color f{px.r * c.r, px.g * c.g, px.b * c.b, px.a * c.a};
+        if (gray) {
+            float l = f.r * 0.30f + f.g * 0.59f + f.b * 0.11f;
+            f = {l, l, l, f.a};
+        }
+        if (Byte(f.a) == 0) return;
+        cmd.dx = dst.x, cmd.dy = dst.y, cmd.dw = dst.w, cmd.dh = dst.h;
+        cmd.r = Byte(f.r), cmd.g = Byte(f.g), cmd.b = Byte(f.b), cmd.a = Byte(f.a);
+        Push(cmd);
+        return;
+    }
     int w = static_cast<int>(dst.w), h = static_cast<int>(dst.h);
     constexpr int kMaxScaledSide = 4096;
     if (_prescale && angle == 0 && (w != sw || h != sh || flipX || flipY) && w <= kMaxScaledSide &&

@@ -273,9 +273,11 @@ bool Display::Open(bool headless, std::string* error) {
     };
     d.headless = headless;
     if (headless) {
-        d.target =
-            SDL_CreateRGBSurfaceWithFormat(0, static_cast<int>(App::kCanvasWidth),
-                                           static_cast<int>(App::kCanvasHeight), 32, SDL_PIXELFORMAT_RGBA32);
+        // In the order SDL's software blends have their fast paths for (a dimming mask over the
+        // whole canvas blends in half the time); read back as RGBA.
+        d.target = SDL_CreateRGBSurfaceWithFormat(0, static_cast<int>(App::kCanvasWidth),
+                                                  static_cast<int>(App::kCanvasHeight), 32,
+                                                  SDL_PIXELFORMAT_ARGB8888);
         if (!d.target) return fail(std::string("canvas surface: ") + SDL_GetError());
         d.renderer = SDL_CreateSoftwareRenderer(d.target);
         if (!d.renderer) return fail(std::string("software renderer: ") + SDL_GetError());
@@ -439,7 +441,7 @@ SDL_Surface* Display::ReadPixels() {
     auto& d = D();
     if (!d.open) return nullptr;
     if (!d.drawn) DrawScene(true);
-    if (d.headless) return SDL_DuplicateSurface(d.target);
+    if (d.headless) return SDL_ConvertSurfaceFormat(d.target, SDL_PIXELFORMAT_RGBA32, 0);
     // The layer holds the frame as last drawn.
     DrawScene(false);
     int w = 0, h = 0;

@@ -4,6 +4,7 @@
 #include <SDL_ttf.h>
 #include <fontconfig/fontconfig.h>
 
+#include <algorithm>
 #include <map>
 #include <unordered_map>
 
@@ -19,7 +20,12 @@ struct FontState {
     std::string error;
     std::string path, family;
     int index = 0;
-    std::map<int, TTF_Font*> fonts;
+    struct Open {
+        TTF_Font* font = nullptr;
+        uint64_t lastUse = 0;
+    };
+    std::map<int, Open> fonts;
+    uint64_t uses = 0;
     std::unordered_map<std::string, TexturePtr> lines;
     size_t lineBytes = 0;  // pixels held by the cached lines
     std::unordered_map<std::string, int> widths;
@@ -120,10 +126,24 @@ const std::string& Fonts::FaceFamily() {
 TTF_Font* Fonts::Get(int px) {
     if (px <= 0 || !Init()) return nullptr;
     auto& f = F();
-    if (auto it = f.fonts.find(px); it != f.fonts.end()) return it->second;
+    if (auto it = f.fonts.find(px); it != f.fonts.end()) {
+        it->second.lastUse = ++f.uses;
+        return it->second.font;
+    }
+    // Each size of the CJK face holds 2 to 3 MB of tables: a few sizes stay open, the one used
+    // longest ago is closed to make room (its text stays rendered in the line cache; opening it
+    // again takes a few milliseconds).
+    constexpr size_t kMaxOpenSizes = 6;
+    if (f.fonts.size() >= kMaxOpenSizes) {
+        auto oldest = std::min_element(f.fonts.begin(), f.fonts.end(), [](const auto& a, const auto& b) {
+            return a.second.lastUse < b.second.lastUse;
+        });
+        if (oldest->second.font) TTF_CloseFont(oldest->second.font);
+        f.fonts.erase(oldest);
+    }
     TTF_Font* font = TTF_OpenFontIndex(f.path.c_str(), px, f.index);
     if (!font) Log::Error("font could not be opened at size " + std::to_string(px) + ": " + TTF_GetError());
-    f.fonts[px] = font;
+    f.fonts[px] = {font, ++f.uses};
     return font;
 }
 
@@ -178,6 +198,10 @@ TexturePtr Fonts::RenderLine(std::string_view line, int px) {
     return t;
 }
 
+size_t Fonts::OpenSizes() {
+    return F().fonts.size();
+}
+
 uint64_t Fonts::Generation() {
     return gGeneration;
 }
@@ -190,8 +214,8 @@ void Fonts::Shutdown() {
     auto& f = F();
     f.lines.clear();
     f.widths.clear();
-    for (auto& [px, font] : f.fonts)
-        if (font) TTF_CloseFont(font);
+    for (auto& [px, open] : f.fonts)
+        if (open.font) TTF_CloseFont(open.font);
     f.fonts.clear();
     if (f.fontconfig) FcFini();
     f = FontState{};

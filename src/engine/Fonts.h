@@ -27,6 +27,8 @@ class Fonts {
     static int LineHeight(int pixelSize);
     // The line rendered in white (tinted when drawn); cached. Null for an empty line.
     static TexturePtr RenderLine(std::string_view line, int pixelSize);
+    // Sizes the face is open at.
+    static size_t OpenSizes();
     // Pixel bytes of the rendered lines kept in the cache.
     static size_t CachedLineBytes();
     // Changes whenever the face opens or closes (what was rendered before is stale then).

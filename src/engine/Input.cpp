@@ -64,19 +64,27 @@ void Send(Node* n, F&& call) {
     }
 }
 
-void RaycastIn(Node* n, Vec2 p, bool clipped, Node*& hit) {
-    if (!n->activeSelf() || n->destroyed()) return;
-    if (n->GetComponent<RectMask>() && !n->WorldRect().Contains(p)) clipped = true;
-    if (!clipped) {
-        for (auto& c : n->components()) {
-            auto g = dynamic_cast<Graphic*>(c.get());
-            if (g && g->enabled() && g->raycastTarget && n->WorldRect().Contains(p)) {
-                hit = n;
-                break;
-            }
+// The top-most hit is the last in depth-first order: the tree is searched from its end (children
+// last to first, then the node), so the search stops at the first hit. World rects are carried
+// down the walk instead of being worked out from the root for every node.
+bool RaycastIn(Node* n, Vec2 p, bool clipped, Vec2 parentPos, Vec2 parentScale, Node*& hit) {
+    if (!n->activeSelf() || n->destroyed()) return false;
+    Vec2 pos = parentPos + n->localPosition * parentScale;
+    Vec2 scale = parentScale * n->scale;
+    Rect rect{pos, {n->size.x * std::fabs(scale.x), n->size.y * std::fabs(scale.y)}};
+    bool inside = rect.Contains(p);
+    if (!inside && !clipped && !n->components().empty() && n->GetComponent<RectMask>()) clipped = true;
+    for (size_t i = n->childCount(); i-- > 0;)
+        if (RaycastIn(n->child(i), p, clipped, pos, scale, hit)) return true;
+    if (clipped || !inside) return false;
+    for (auto& c : n->components()) {
+        auto g = dynamic_cast<Graphic*>(c.get());
+        if (g && g->enabled() && g->raycastTarget) {
+            hit = n;
+            return true;
         }
     }
-    for (size_t i = 0; i < n->childCount(); ++i) RaycastIn(n->child(i), p, clipped, hit);
+    return false;
 }
 
 PointerEvent MakeEvent(Vec2 delta) {
@@ -187,7 +195,10 @@ void Input::Reset() {
 
 Node* Input::Raycast(Vec2 world) {
     Node* hit = nullptr;
-    if (Node* root = App::Get().Root()) RaycastIn(root, world, false, hit);
+    if (Node* root = App::Get().Root()) {
+        // The root's own parent frame: the origin, unscaled.
+        RaycastIn(root, world, false, {0, 0}, {1, 1}, hit);
+    }
     return hit;
 }
 

@@ -4,12 +4,17 @@
 #include <SDL_image.h>
 
 #include <algorithm>
+#include <atomic>
 
 #include "engine/Log.h"
 
 namespace eng {
 namespace {
 uint64_t gLiveGeneration = 0;
+std::atomic<int64_t> gPixelBytes{0}, gUploadBytes{0};
+int64_t BytesOf(const SDL_Surface* s) {
+    return s ? int64_t(s->pitch) * s->h : 0;
+}
 bool gSmooth = false;
 uint32_t ToRgba(Color c) {
     auto b = [](float v) { return static_cast<uint32_t>(std::clamp(v, 0.f, 1.f) * 255.f + 0.5f); };
@@ -63,10 +68,12 @@ Texture::Texture(SDL_Surface* surface, std::string name) : _name(std::move(name)
     }
     if (!surface) surface = SDL_CreateRGBSurfaceWithFormat(0, 1, 1, 32, SDL_PIXELFORMAT_RGBA32);
     _surface = surface;
+    gPixelBytes += BytesOf(_surface);
 }
 
 Texture::~Texture() {
     DropUploads();
+    gPixelBytes -= BytesOf(_surface);
     if (_surface) SDL_FreeSurface(_surface);
 }
 
@@ -140,10 +147,35 @@ bool Texture::SmoothScaling() {
     return gSmooth;
 }
 
+int64_t Texture::PixelBytes() {
+    return gPixelBytes;
+}
+int64_t Texture::UploadedBytes() {
+    return gUploadBytes;
+}
+
+std::optional<uint32_t> Texture::UniformColor() const {
+    if (_uniformVersion == _version) return _uniform;
+    _uniformVersion = _version;
+    _uniform.reset();
+    if (!_surface || _surface->w <= 0 || _surface->h <= 0) return _uniform;
+    const auto* row0 = static_cast<const uint32_t*>(_surface->pixels);
+    uint32_t first = row0[0];
+    for (int y = 0; y < _surface->h; ++y) {
+        const auto* p = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(_surface->pixels) +
+                                                          static_cast<size_t>(y) * _surface->pitch);
+        for (int x = 0; x < _surface->w; ++x)
+            if (p[x] != first) return _uniform;
+    }
+    _uniform = PixelAt(0, 0);
+    return _uniform;
+}
+
 void Texture::DropUploads() {
     // Textures of a renderer that is gone were freed with it; only live ones are destroyed.
     if (_generation == gLiveGeneration && gLiveGeneration != 0)
         for (auto& u : _uploads) SDL_DestroyTexture(u.texture);
+    gUploadBytes -= BytesOf(_surface) * static_cast<int64_t>(_uploads.size());
     _uploads.clear();
 }
 
@@ -152,6 +184,7 @@ SDL_Texture* Texture::Upload(SDL_Renderer* renderer, uint64_t generation, bool g
     constexpr size_t kMaxUploads = 6;
     if (!_surface || !renderer) return nullptr;
     if (generation != _generation) {
+        gUploadBytes -= BytesOf(_surface) * static_cast<int64_t>(_uploads.size());
         _uploads.clear();  // belonged to an earlier renderer, already freed
         _generation = generation;
     }
@@ -198,6 +231,7 @@ SDL_Texture* Texture::Upload(SDL_Renderer* renderer, uint64_t generation, bool g
     if (!tex) return nullptr;
     if (gSmooth) SDL_SetTextureScaleMode(tex, SDL_ScaleModeLinear);
     _uploads.push_back({gray, tint, tex});
+    gUploadBytes += BytesOf(_surface);
     return tex;
 }
 

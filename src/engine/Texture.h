@@ -3,6 +3,7 @@
 // uploaded to the renderer on first draw.
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -57,6 +58,13 @@ class Texture {
     // off, scaled pictures take the nearest pixel (the headless canvas, drawn at design size).
     static void SetLiveRenderer(uint64_t generation, bool smooth = false);
     static bool SmoothScaling();
+    // Bytes of pixels held by every texture alive, and by their uploads to the renderer.
+    static int64_t PixelBytes();
+    static int64_t UploadedBytes();
+
+    // The one colour (0xRRGGBBAA) of a picture whose pixels are all alike (a dimming mask), or
+    // nullopt; found once per change of the pixels. Such a picture is drawn as a filled rect.
+    std::optional<uint32_t> UniformColor() const;
 
     // Drawing's own: parts of this picture scaled (and flipped) to the pixel sizes they are drawn
     // at again and again, so that they are copied one to one, which clips exactly and costs less.
@@ -85,6 +93,8 @@ class Texture {
     };
     std::vector<Upload_> _uploads;
     uint64_t _generation = 0;
+    mutable uint64_t _uniformVersion = ~uint64_t(0);
+    mutable std::optional<uint32_t> _uniform;
 };
 using TexturePtr = std::shared_ptr<Texture>;
 

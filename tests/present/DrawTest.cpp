@@ -398,3 +398,14 @@ TEST(WindowDrawTest, PicturesScaledDownInAWindowAreFiltered) {
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
     SDL_SetHint(SDL_HINT_VIDEODRIVER, nullptr);
 }
+
+TEST_F(DrawTest, OnlyAFewSizesOfTheFaceStayOpenAndAClosedOneOpensAgain) {
+    ASSERT_TRUE(Fonts::Init());
+    int first = Fonts::LineWidth("剩余时间", 20);
+    ASSERT_GT(first, 0);
+    for (int px = 20; px < 60; px += 4) ASSERT_TRUE(Fonts::RenderLine("第" + std::to_string(px) + "关", px));
+    EXPECT_LE(Fonts::OpenSizes(), 6u) << "each open size holds megabytes of the face's tables";
+    TexturePtr again = Fonts::RenderLine("剩余时间", 20);
+    ASSERT_TRUE(again);
+    EXPECT_EQ(again->width(), first) << "the size closed first renders as before once opened again";
+}

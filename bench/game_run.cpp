@@ -1,0 +1,199 @@
+// The game binary as a player starts it: the time from exec to its first frame, headless and in
+// a window (SDL's dummy video driver when there is no display), on a machine whatever its sound
+// device (none here: the device opens beside the start-up); and the share of one core the
+// windowed game takes left alone on the home page for ten seconds, against the reference server
+// on loopback.
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "engine/Log.h"
+#include "engine/Resources.h"
+#include "lib/GameServer.h"
+#include "lib/SqliteStorage.h"
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+fs::path GameBinary() {
+    return fs::read_symlink("/proc/self/exe").parent_path().parent_path() / "pintu";
+}
+
+// A game process with its stderr on a pipe.
+struct Game {
+    pid_t pid = -1;
+    int err = -1;
+    std::string seen;
+
+    Game(const std::vector<std::string>& args, bool windowed) {
+        int fds[2];
+        if (pipe(fds) != 0) return;
+        pid = fork();
+        if (pid == 0) {
+            dup2(fds[1], 2);
+            int null = ::open("/dev/null", O_WRONLY);
+            if (null >= 0) dup2(null, 1);
+            close(fds[0]);
+            setenv("PINTU_LOG", "debug", 1);
+            if (windowed) {
+                if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY"))
+                    setenv("SDL_VIDEODRIVER", "dummy", 0);
+                setenv("SDL_RENDER_DRIVER", "software", 0);
+            }
+            std::vector<char*> argv;
+            for (auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+            argv.push_back(nullptr);
+            execv(argv[0], argv.data());
+            _exit(127);
+        }
+        close(fds[1]);
+        err = fds[0];
+    }
+    ~Game() {
+        if (pid > 0) {
+            kill(pid, SIGTERM);
+            int status = 0;
+            waitpid(pid, &status, 0);
+        }
+        if (err >= 0) close(err);
+    }
+    // Reads stderr until a line holds the text; false at its end or after the time-out.
+    bool WaitFor(const std::string& text, double seconds) {
+        auto until = Clock::now() + std::chrono::duration<double>(seconds);
+        char buf[4096];
+        while (seen.find(text) == std::string::npos) {
+            if (Clock::now() > until) return false;
+            fd_set set;
+            FD_ZERO(&set);
+            FD_SET(err, &set);
+            timeval tv{0, 20000};
+            if (select(err + 1, &set, nullptr, nullptr, &tv) <= 0) continue;
+            ssize_t n = read(err, buf, sizeof buf);
+            if (n <= 0) return false;
+            seen.append(buf, static_cast<size_t>(n));
+        }
+        return true;
+    }
+    // User and system time so far, in seconds.
+    double CpuSeconds() const {
+        std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+        std::string s((std::istreambuf_iterator<char>(in)), {});
+        size_t close = s.rfind(')');
+        if (close == std::string::npos) return 0;
+        std::vector<std::string> f;
+        std::string cur;
+        for (size_t i = close + 2; i < s.size(); ++i) {
+            if (s[i] == ' ') {
+                f.push_back(cur);
+                cur.clear();
+            } else {
+                cur += s[i];
+            }
+        }
+        if (f.size() < 13) return 0;
+        return (std::stod(f[11]) + std::stod(f[12])) / static_cast<double>(sysconf(_SC_CLK_TCK));
+    }
+};
+
+std::string TempDir(const char* what) {
+    fs::path d =
+        fs::temp_directory_path() / ("pintu-bench-" + std::string(what) + "-" + std::to_string(::getpid()));
+    fs::remove_all(d);
+    fs::create_directories(d);
+    return d.string();
+}
+
+void BM_ExecToFirstFrame(benchmark::State& state) {
+    bool windowed = state.range(0) != 0;
+    std::string dir = TempDir("exec");
+    std::ofstream(dir + "/one.txt") << "frames 1\nquit\n";
+    std::vector<double> ms, cpu;
+    for (auto _ : state) {
+        // A fresh data folder each time, as on a first start.
+        fs::remove_all(dir + "/data");
+        std::vector<std::string> args{GameBinary().string(), "--assets", PINTU_ASSETS,    "--data-dir",
+                                      dir + "/data",         "--script", dir + "/one.txt"};
+        if (!windowed) args.push_back("--headless");
+        auto t0 = Clock::now();
+        Game game(args, windowed);
+        if (!game.WaitFor("start-up: first frame", 20)) {
+            state.SkipWithError(("no first frame: " + game.seen.substr(0, 300)).c_str());
+            break;
+        }
+        ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
+        // What it cost the processor, which a loaded machine does not stretch as it does the wait.
+        cpu.push_back(game.CpuSeconds() * 1000);
+    }
+    if (!ms.empty()) {
+        std::sort(ms.begin(), ms.end());
+        std::sort(cpu.begin(), cpu.end());
+        state.counters["first_frame_ms"] = ms[ms.size() / 2];
+        state.counters["cpu_to_first_frame_ms"] = cpu[cpu.size() / 2];
+    }
+    fs::remove_all(dir);
+}
+BENCHMARK(BM_ExecToFirstFrame)
+    ->ArgName("windowed")
+    ->Arg(0)
+    ->Arg(1)
+    ->Iterations(7)
+    ->Unit(benchmark::kMillisecond);
+
+void BM_HomePageLeftAlone(benchmark::State& state) {
+    std::string dir = TempDir("idle");
+    srv::ServerOptions o;
+    o.port = 0;
+    o.db = dir + "/server.sqlite3";
+    o.tables = std::string(PINTU_ASSETS) + "/Config";
+    o.keepAliveSeconds = 0;
+    srv::GameServer server(o, srv::GameTables::Load(o.tables), std::make_unique<srv::SqliteStorage>(o.db));
+    if (server.Start() <= 0) {
+        state.SkipWithError("no loopback server");
+        return;
+    }
+    std::string address = "http://127.0.0.1:" + std::to_string(server.port());
+    std::ifstream hostIn(std::string(PINTU_ASSETS) + "/host.json");
+    auto host = nlohmann::json::parse(hostIn, nullptr, false);
+    host["versionURL"] = address + "/version.json";
+    std::ofstream(dir + "/host.json") << host.dump();
+    double share = 0;
+    for (auto _ : state) {
+        Game game({GameBinary().string(), "--assets", PINTU_ASSETS, "--data-dir", dir + "/data",
+                   "--host-config", dir + "/host.json", "--Url", address + "/", "--geoUrl", address},
+                  true);
+        if (!game.WaitFor("scene loaded: main", 30)) {
+            state.SkipWithError(("the home page did not come: " + game.seen.substr(0, 300)).c_str());
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::seconds(2));  // the page settles
+        double c0 = game.CpuSeconds();
+        auto t0 = Clock::now();
+        std::this_thread::sleep_for(std::chrono::seconds(10));
+        double c1 = game.CpuSeconds();
+        share = (c1 - c0) / std::chrono::duration<double>(Clock::now() - t0).count() * 100;
+    }
+    state.counters["cpu_percent"] = share;
+    server.Stop();
+    fs::remove_all(dir);
+}
+BENCHMARK(BM_HomePageLeftAlone)->Iterations(1)->Unit(benchmark::kSecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
