@@ -18,7 +18,6 @@
 #include <vector>
 
 #include "data/DataManager.h"
-#include "data/DataManagerLinks.h"
 #include "engine/App.h"
 #include "engine/DateTime.h"
 #include "engine/Display.h"
@@ -73,7 +72,6 @@ class Game {
         eng::Log::SetQuiet(true);
         eng::App::Reset();
         eng::Settings::Clear();
-        DataManagerLinks::Reset();
         eng::Resources::SetRoot(PINTU_ASSETS);
         eng::Engine::Install();
         eng::Layouts::ClearCache();
@@ -115,7 +113,6 @@ class Game {
         HostActivity::SetCurrent(nullptr);
         _host.reset();
         TableManager::allDics.clear();
-        DataManagerLinks::Reset();
         eng::Prefs::Close();
         eng::Clock::Reset();
         eng::Random::Unseed();
