@@ -97,7 +97,15 @@ void QuietAlsa() {
     // Kept loaded: the handler lives in the library for the rest of the run.
 }
 
+void OpenDevice();
+
 void Open() {
+    OpenDevice();
+    // SDL keeps this thread's error text in storage of its own, freed here as SDL did not start it.
+    SDL_TLSCleanup();
+}
+
+void OpenDevice() {
     auto& m = M();
     QuietAlsa();
     std::string why;

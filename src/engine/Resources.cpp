@@ -299,6 +299,9 @@ void Resources::Prefetch(std::string_view folder, std::string_view extension) {
                 }
                 promise.set_value(out);
             }
+            // SDL keeps a thread's error text in storage of its own, freed here for threads it
+            // did not start.
+            SDL_TLSCleanup();
         });
 }
 
