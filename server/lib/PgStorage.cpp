@@ -175,7 +175,7 @@ class Rows {
 
 class PgStorage::Conn {
   public:
-    explicit Conn(const std::string& uri) : _c(PQconnectdb(uri.c_str())) {
+    explicit Conn(const std::string& uri) : _c(Open(uri)) {
         if (!_c) throw StorageError("database: out of memory connecting");
         if (PQstatus(_c) != CONNECTION_OK) {
             // libpq's message names the host and the user, never the password.
@@ -257,6 +257,13 @@ class PgStorage::Conn {
     }
 
   private:
+    // Defaults the URI may override: a server that does not answer fails a connect in 10 s
+    // rather than the system's minutes, and the connections are named in pg_stat_activity.
+    static PGconn* Open(const std::string& uri) {
+        const char* keys[] = {"connect_timeout", "application_name", "dbname", nullptr};
+        const char* values[] = {"10", "pintu-server", uri.c_str(), nullptr};
+        return PQconnectdbParams(keys, values, 1);
+    }
     static std::string Name(int i) { return "s" + std::to_string(i); }
     static std::string Trim(std::string s) {
         while (!s.empty() && (s.back() == '\n' || s.back() == ' ')) s.pop_back();

@@ -97,15 +97,11 @@ void QuietAlsa() {
     // Kept loaded: the handler lives in the library for the rest of the run.
 }
 
-void OpenDevice();
-
 void Open() {
-    OpenDevice();
-    // SDL keeps this thread's error text in storage of its own, freed here as SDL did not start it.
-    SDL_TLSCleanup();
-}
-
-void OpenDevice() {
+    // SDL keeps a thread's error text in storage of its own that only its own threads free.
+    struct TlsCleanup {
+        ~TlsCleanup() { SDL_TLSCleanup(); }
+    } tls;
     auto& m = M();
     QuietAlsa();
     std::string why;

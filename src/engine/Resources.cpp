@@ -287,6 +287,10 @@ void Resources::Prefetch(std::string_view folder, std::string_view extension) {
     unsigned n = std::clamp(std::thread::hardware_concurrency(), 1u, 4u);
     for (unsigned i = 0; i < n; ++i)
         p.workers.emplace_back([jobs, next, root, pictures] {
+            // SDL keeps a thread's error text in storage of its own that only its own threads free.
+            struct TlsCleanup {
+                ~TlsCleanup() { SDL_TLSCleanup(); }
+            } tls;
             for (size_t k; (k = (*next)++) < jobs->size();) {
                 auto& [rel, promise] = (*jobs)[k];
                 auto out = std::make_shared<Prefetched>();
@@ -299,9 +303,6 @@ void Resources::Prefetch(std::string_view folder, std::string_view extension) {
                 }
                 promise.set_value(out);
             }
-            // SDL keeps a thread's error text in storage of its own, freed here for threads it
-            // did not start.
-            SDL_TLSCleanup();
         });
 }
 

@@ -65,8 +65,9 @@ void TipsView::place(eng::Vec2 p) {
 eng::Routine TipsView::tipRoutine() {
     _showing = true;
     place(_localPosition);
-    // The background is placed and faded with the text but stays hidden.
-    Bg->node()->SetActive(false);
+    // The band behind the text rises and fades with it: white text alone is lost on the light
+    // panels of the game.
+    Bg->node()->SetActive(true);
     TipsText->node()->SetActive(true);
     Bg->color = eng::Color::White();
     co_await eng::WaitSeconds{kHoldSeconds};

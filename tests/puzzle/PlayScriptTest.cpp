@@ -1,7 +1,7 @@
-// The whole game, headless with a fixed seed and clock, against the reference server started on a
-// free port, playing the scripts of tests/puzzle/play through the start screen to the home page: a won stage,
-// a lost one bought back with a video, a stage left through the exit dialog, and play pressed with too little
-// energy. The outcome is read from the scene dumps the scripts write, the saved record and the game's log.
+// The whole game, headless with a fixed seed and clock, playing the scripts of tests/puzzle/play
+// from the home page: a won stage, a lost one bought back with a video, a stage left through the
+// exit dialog, and play pressed with too little energy. The outcome is read from the scene dumps
+// the scripts write, the saved record and the game's log.
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <unistd.h>
@@ -40,17 +40,12 @@ class PlayScript : public ::testing::Test {
         ASSERT_NE(mkdtemp(tmpl), nullptr);
         dir = tmpl;
         data = (dir / "data").string();
-        // Start-up asks the game server for its documents and connects before the home page shows.
-        server = servertest::StartServer((dir / "server.sqlite3").string());
-        ASSERT_NE(server, nullptr);
-        address = "http://127.0.0.1:" + std::to_string(server->port());
-        std::ofstream(dir / "host.json") << R"({"versionURL":")" << address << R"(/version.json"})";
     }
     void TearDown() override {
+        server.reset();
         eng::App::Reset();
         eng::Script::Reset();
         eng::Http::Shutdown();
-        server.reset();
         eng::Prefs::Close();
         eng::Settings::Clear();
         eng::Clock::Reset();
@@ -62,6 +57,12 @@ class PlayScript : public ::testing::Test {
     // temporary folder; prepare runs on the store first.
     int play(const char* name, const std::function<void()>& prepare = {}) {
         fs::path script = fs::path(PINTU_ASSETS).parent_path() / "tests/puzzle/play" / name;
+        // Start-up asks the game server for its documents and connects before the home page shows.
+        if (!server) server = servertest::StartServer((dir / "server.sqlite3").string());
+        EXPECT_NE(server, nullptr);
+        if (!server) return -1;
+        std::string address = "http://127.0.0.1:" + std::to_string(server->port());
+        std::ofstream(dir / "host.json") << R"({"versionURL":")" << address << R"(/version.json"})";
         std::vector<std::string> args{"pintu",         "--headless",
                                       "--assets",      PINTU_ASSETS,
                                       "--data-dir",    data,
@@ -74,8 +75,7 @@ class PlayScript : public ::testing::Test {
         std::vector<char*> argv;
         for (auto& a : args) argv.push_back(a.data());
         std::string error;
-        auto options =
-            eng::ParseCommandLine(static_cast<int>(argv.size()), argv.data(), &error, BuildSettingKeys());
+        auto options = eng::ParseCommandLine(static_cast<int>(argv.size()), argv.data(), &error, BuildSettingKeys());
         EXPECT_TRUE(options) << error;
         if (!options) return -1;
         fs::path cwd = fs::current_path();
@@ -124,7 +124,6 @@ class PlayScript : public ::testing::Test {
 
     fs::path dir;
     std::string data;
-    std::string address;
     std::unique_ptr<srv::GameServer> server;
 };
 

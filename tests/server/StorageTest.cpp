@@ -2,6 +2,7 @@
 // database (a throwaway server of this test program). Then the servers on top of them: two
 // servers sharing one PostgreSQL database, and a server restarted between two messages.
 #include <sqlite3.h>
+#include <sys/wait.h>
 
 #include <filesystem>
 #include <sstream>
@@ -182,7 +183,8 @@ TEST_P(Store, BatchedCreditsEachCountOnce) {
             }
         });
     for (auto& th : threads) th.join();
-    for (const char* p : {"known", "new-1", "new-2", "new-3"}) EXPECT_EQ(store->GetFigures(p).adCoin, 160) << p;
+    for (const char* p : {"known", "new-1", "new-2", "new-3"})
+        EXPECT_EQ(store->GetFigures(p).adCoin, 160) << p;
     EXPECT_EQ(refused, refusesBadText ? 10 : 0);
     EXPECT_EQ(store->GetFigures("bad").adCount, refusesBadText ? 0 : 10);
 }
@@ -264,6 +266,22 @@ TEST_P(Store, PayoutsCommandListsAndSettles) {
     EXPECT_EQ(run({"list", "--db", missing}, nullptr, &err), srv::kPayoutsStoreFailed);
     EXPECT_NE(err.find("missing"), std::string::npos) << err;
     EXPECT_FALSE(std::filesystem::exists(missing));
+}
+
+// The server's binary hands "payouts" to the command before reading its own options.
+TEST(PayoutsCommand, RunsFromTheServerBinary) {
+    TempDir d;
+    std::string db = d.file("game.sqlite3");
+    srv::OpenStorage(db)->OpenPlayer("p", "g");
+    const std::string binary = std::string(PINTU_BINARY_DIR) + "/server/pintu-server";
+    auto run = [&](const std::string& args) {
+        int status =
+            std::system((binary + " payouts " + args + " >" + d.file("out") + " 2>&1 </dev/null").c_str());
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    };
+    EXPECT_EQ(run("list --db " + db), srv::kPayoutsOk);
+    EXPECT_EQ(run("mark-paid 7 --db " + db), srv::kPayoutsNotFound);
+    EXPECT_EQ(run(""), srv::kPayoutsUsage);
 }
 
 TEST_P(Store, SessionsAreSharedKeptHashedAndExpireWhenIdle) {

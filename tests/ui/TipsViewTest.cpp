@@ -31,7 +31,7 @@ TEST_F(Tips, HoldsThenRisesAndFadesAndResets) {
     tips->Show("体力不足");
     EXPECT_TRUE(tips->showing());
     EXPECT_TRUE(text()->activeSelf());
-    EXPECT_FALSE(tips->Bg->node()->activeSelf());
+    EXPECT_TRUE(tips->Bg->node()->activeSelf());
     EXPECT_EQ(tips->TipsText->color, eng::Color::Hex(0x3366ff));  // the text's own colour
     run(0.5f);
     EXPECT_FLOAT_EQ(text()->localPosition.y, 0);  // still holding
