@@ -6,6 +6,7 @@
 // that changed (what the window does). Reports p50 and p99 of the frame and what one frame
 // allocates.
 #include <benchmark/benchmark.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -193,8 +194,14 @@ void Frames(benchmark::State& state, Screen screen) {
         if (screen == Screen::BoardMidDrag) game.MoveDrag(i);
         game.Step();
     }
-    std::vector<double> ms;
+    std::vector<double> ms, cpu;
     ms.reserve(1 << 16);
+    cpu.reserve(1 << 16);
+    auto threadCpu = [] {
+        timespec ts{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+        return static_cast<double>(ts.tv_sec) * 1e3 + static_cast<double>(ts.tv_nsec) / 1e6;
+    };
     uint64_t allocations = 0, frames = 0;
     int frame = 30;
     for (auto _ : state) {
@@ -203,19 +210,28 @@ void Frames(benchmark::State& state, Screen screen) {
         if (!incremental) eng::Display::Invalidate();
         gAllocations = 0;
         gCounting = true;
+        double c0 = threadCpu();
         auto t0 = Clock::now();
         game.Step();
         auto t1 = Clock::now();
+        double c1 = threadCpu();
         gCounting = false;
         allocations += gAllocations;
         ++frames;
-        if (ms.size() < ms.capacity())
+        if (ms.size() < ms.capacity()) {
             ms.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
+            // The processor time of the frame: what a shared, loaded machine does not stretch.
+            cpu.push_back(c1 - c0);
+        }
     }
     std::sort(ms.begin(), ms.end());
-    auto at = [&](double q) { return ms[std::min(ms.size() - 1, static_cast<size_t>(q * ms.size()))]; };
-    state.counters["p50_ms"] = at(0.50);
-    state.counters["p99_ms"] = at(0.99);
+    std::sort(cpu.begin(), cpu.end());
+    auto at = [](const std::vector<double>& v, double q) {
+        return v[std::min(v.size() - 1, static_cast<size_t>(q * static_cast<double>(v.size())))];
+    };
+    state.counters["p50_ms"] = at(ms, 0.50);
+    state.counters["p99_ms"] = at(ms, 0.99);
+    state.counters["p99_cpu_ms"] = at(cpu, 0.99);
     state.counters["allocs_per_frame"] =
         static_cast<double>(allocations) / static_cast<double>(std::max<uint64_t>(frames, 1));
 }
