@@ -40,11 +40,9 @@ void SaveBookView::OnEnter(const UIParams& obj) {
     UIBase::OnEnter(obj);
     bind();
     if (SDKManager* sdk = SDKManager::Instance()) sdk->PlayFeedAd();
-    delayTime = Config::Get<float>("delayTime");
+    bool open = lock.start(Config::Get<float>("delayTime"));
     if (AtlasManager* atlas = AtlasManager::Instance(); atlas && btnClose)
-        atlas->SetButtonEnable(btnClose, false);
-    // With no delay the close button would never unlock.
-    if (delayTime <= 0) delayTime = 1e-6f;
+        atlas->SetButtonEnable(btnClose, open);
     std::string path = textArg(obj, 0);
     if (path.empty()) eng::Log::Error("SaveBookView: opened without a picture");
     if (imgSave) imgSave->SetSprite(path.empty() ? nullptr : eng::Resources::LoadSprite(path));
@@ -52,9 +50,7 @@ void SaveBookView::OnEnter(const UIParams& obj) {
 }
 
 void SaveBookView::Update(float dt) {
-    if (delayTime <= 0) return;
-    delayTime -= dt;
-    if (delayTime <= 0)
+    if (lock.tick(dt))
         if (AtlasManager* atlas = AtlasManager::Instance(); atlas && btnClose)
             atlas->SetButtonEnable(btnClose, true);
 }

@@ -4,6 +4,7 @@
 #include "engine/Button.h"
 #include "engine/Image.h"
 #include "engine/Text.h"
+#include "ui/DialogLock.h"
 #include "ui/UIBase.h"
 
 class SaveBookView : public UIBase {
@@ -14,7 +15,7 @@ class SaveBookView : public UIBase {
     eng::Button* btnSave = nullptr;
     eng::Image* imgSave = nullptr;
     eng::Text* title = nullptr;
-    float delayTime = 0;
+    DialogLock lock;  // delayTime
 
     void Init() override;
     // obj[0]: the picture's resource path, obj[1]: the stage name.

@@ -48,18 +48,17 @@ void RewardView::OnEnter(const UIParams& obj) {
     if (imgEnenry) imgEnenry->node()->SetActive(type == ERewardType::Energy);
     if (desc) desc->SetText("x" + std::to_string(amount));
     if (SDKManager* sdk = SDKManager::Instance()) sdk->PlayFeedAd();
-    delayTime = Config::Get<float>("delayTime");
     if (btnClose) btnClose->node()->SetActive(false);
     if (AtlasManager* atlas = AtlasManager::Instance(); atlas && btnSure)
         atlas->SetButtonEnable(btnSure, false);
-    // With no delay the buttons would never unlock.
-    if (delayTime <= 0) delayTime = 1e-6f;
+    if (lock.start(Config::Get<float>("delayTime"))) unlock();
 }
 
 void RewardView::Update(float dt) {
-    if (delayTime <= 0) return;
-    delayTime -= dt;
-    if (delayTime > 0) return;
+    if (lock.tick(dt)) unlock();
+}
+
+void RewardView::unlock() {
     if (btnClose) btnClose->node()->SetActive(true);
     if (AtlasManager* atlas = AtlasManager::Instance(); atlas && btnSure)
         atlas->SetButtonEnable(btnSure, true);
@@ -71,5 +70,5 @@ void RewardView::hideMe() {
 
 void RewardView::DumpProps(nlohmann::json& props) const {
     UIBase::DumpProps(props);
-    props["delayTime"] = delayTime;
+    props["delayTime"] = lock.delayTime;
 }

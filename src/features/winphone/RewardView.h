@@ -5,6 +5,7 @@
 #include "engine/Image.h"
 #include "engine/Text.h"
 #include "features/winphone/ERewardType.h"
+#include "ui/DialogLock.h"
 #include "ui/UIBase.h"
 
 class RewardView : public UIBase {
@@ -17,7 +18,7 @@ class RewardView : public UIBase {
     eng::Image* imgHb = nullptr;
     eng::Image* imgChip = nullptr;
     eng::Image* imgEnenry = nullptr;
-    float delayTime = 0;
+    DialogLock lock;  // delayTime
 
     void Init() override;
     // obj[0]: the ERewardType, obj[1]: the amount (int).
@@ -29,6 +30,7 @@ class RewardView : public UIBase {
     void DumpProps(nlohmann::json& props) const override;
 
   private:
+    void unlock();
     void bind();
     bool _bound = false;
 };
