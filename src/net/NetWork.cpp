@@ -95,13 +95,17 @@ eng::HttpRequest NetWork::Prepare(const std::string& id, const std::string& json
     return r;
 }
 
+const std::shared_ptr<ICryption>& NetWork::builtInCryption() {
+    if (!_builtInCryption) _builtInCryption = std::make_shared<Cryption>(KEY());
+    return _builtInCryption;
+}
+
 std::shared_ptr<::Request> NetWork::Start(eng::HttpRequest prepared, std::shared_ptr<ICryption> cryption,
                                           CallbackHandler callbackHandler, ErrorHandler errorHandler) {
     auto request = std::make_shared<::Request>(std::move(prepared), cryption);
     // Under a session, a refusal of the token comes under the built-in key.
     if (_connected && cryption == _cryption) {
-        if (!_builtInCryption) _builtInCryption = std::make_shared<Cryption>(KEY());
-        request->SetRefusalCryption(_builtInCryption);
+        request->SetRefusalCryption(builtInCryption());
     }
     request->SetCallbackHandler(std::move(callbackHandler));
     request->SetErrorHandler(std::move(errorHandler));
@@ -124,7 +128,7 @@ void NetWork::SendReport(const std::string& id, const std::string& json) {
         FlushOutbox();
         return;
     }
-    std::shared_ptr<ICryption> cipher = id == "checkaudit" ? std::make_shared<Cryption>(KEY()) : _cryption;
+    std::shared_ptr<ICryption> cipher = id == "checkaudit" ? builtInCryption() : _cryption;
     auto request = std::make_shared<std::weak_ptr<::Request>>();
     auto keepOnFailure = [this, request, id, json] {
         std::shared_ptr<::Request> r = request->lock();
@@ -149,7 +153,7 @@ void NetWork::FlushOutbox() {
     std::shared_ptr<ICryption> cipher;
     if (entry.id == "checkaudit") {
         // Sent under the built-in key, as at start-up: it needs no session.
-        cipher = std::make_shared<Cryption>(KEY());
+        cipher = builtInCryption();
     } else {
         // Other reports wait for the end of audit mode, and for a session.
         if (SDKManager::InAudit()) return;

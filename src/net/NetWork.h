@@ -80,6 +80,9 @@ class NetWork : public eng::SingletonBehaviour<NetWork> {
                                      CallbackHandler callbackHandler, ErrorHandler errorHandler);
     // Sends the oldest waiting report; the next one follows when the server has taken it.
     void FlushOutbox();
+    // The cipher of the built-in key, made once: reports sent without a session, and the reading
+    // of a refused token.
+    const std::shared_ptr<ICryption>& builtInCryption();
     void OnOutboxFailed(const ::Request* request);
     static bool IsWorthResending(const ::Request* request);
     // A 4002 answer: the server no longer knows our token (it was restarted or the session
