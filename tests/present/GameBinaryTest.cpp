@@ -172,7 +172,11 @@ TEST_F(GameBinary, AssetsAreFoundWithoutFlagsOrTheSearchIsReported) {
 
     fs::path prefix = dir / "prefix";
     fs::create_directories(prefix / "bin");
-    fs::copy_file(game, prefix / "bin" / "pintu");
+    // A second name for the program (a copy where a link cannot be made): it reports where it was
+    // started from, so it looks for its assets around the prefix.
+    std::error_code linked;
+    fs::create_hard_link(game, prefix / "bin" / "pintu", linked);
+    if (linked) fs::copy_file(game, prefix / "bin" / "pintu");
     fs::path installed = prefix / "bin" / "pintu";
     Outcome none = Run(installed, OneFrame(), dir);
     EXPECT_EQ(none.code, 1);
