@@ -157,7 +157,11 @@ class Game {
         return board->board().isDraging();
     }
     // The pointer goes round a circle over the board: the floating tile follows it every frame.
+    // The countdown stays under 15 s and never runs out (a long run would otherwise end on the
+    // failure dialog and measure that).
     void MoveDrag(int frame) {
+        if (PuzzleControl* board = PuzzleControl::Instance(); board && board->clock.remainTime < 5)
+            board->clock.remainTime = 14.5f;
         float a = static_cast<float>(frame) * 0.05f;
         eng::Input::Inject(eng::PointerAction::Move,
                            _from + eng::Vec2{120 + 100 * std::cos(a), 200 + 100 * std::sin(a)});
@@ -193,6 +197,14 @@ void Frames(benchmark::State& state, Screen screen) {
     for (int i = 0; i < 30; ++i) {  // first-use costs (glyphs, uploads, composed panels) out of the way
         if (screen == Screen::BoardMidDrag) game.MoveDrag(i);
         game.Step();
+    }
+    // PINTU_SCREEN_SHOTS=DIR: a PNG of each screen as measured, to look at (before and after a
+    // change to drawing).
+    if (const char* shots = std::getenv("PINTU_SCREEN_SHOTS")) {
+        const char* names[] = {"home", "board_mid_drag", "dialog_over_board"};
+        std::string file = std::string(shots) + "/" + names[static_cast<int>(screen)] +
+                           (incremental ? "_changed_only" : "_whole") + ".png";
+        eng::Display::SaveShot(file);
     }
     std::vector<double> ms, cpu;
     ms.reserve(1 << 16);

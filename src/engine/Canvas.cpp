@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "engine/App.h"
+#include "engine/Raster.h"
 
 namespace eng {
 namespace {
@@ -257,8 +258,49 @@ void Canvas::Cull(std::vector<DrawCommand>& commands) {
     }
 }
 
+namespace {
+
+bool Whole(float v) {
+    return v == std::floor(v) && std::fabs(v) < 1e8f;
+}
+
+// Draws the command into the target's pixels when it is a fill or a picture copied one to one
+// (not scaled, turned or flipped) from within its pixels; false when the renderer must draw it.
+bool DrawDirect(const DrawCommand& cmd, const IRect& clip, SDL_Surface* target) {
+    if (!Whole(cmd.dx) || !Whole(cmd.dy) || !Whole(cmd.dw) || !Whole(cmd.dh)) return false;
+    raster::Target t{static_cast<uint8_t*>(target->pixels), target->pitch, target->w, target->h};
+    int x0 = static_cast<int>(cmd.dx), y0 = static_cast<int>(cmd.dy);
+    raster::Box box{x0, y0, x0 + static_cast<int>(cmd.dw), y0 + static_cast<int>(cmd.dh)};
+    raster::Box cut{std::max(box.x0, clip.x), std::max(box.y0, clip.y), std::min(box.x1, clip.x + clip.w),
+                    std::min(box.y1, clip.y + clip.h)};
+    if (!cmd.texture) {
+        raster::Fill(t, cut, cmd.r, cmd.g, cmd.b, cmd.a);
+        return true;
+    }
+    const Texture& tex = *cmd.texture;
+    SDL_Surface* s = tex.surface();
+    if (!cmd.exact() || !s || cmd.sx < 0 || cmd.sy < 0 || cmd.sx + cmd.sw > s->w || cmd.sy + cmd.sh > s->h)
+        return false;
+    if (cut.empty()) return true;
+    const uint8_t* src = static_cast<const uint8_t*>(s->pixels) + static_cast<ptrdiff_t>(cmd.sy) * s->pitch +
+                         cmd.sx * 4 + static_cast<ptrdiff_t>(cut.y0 - box.y0) * s->pitch +
+                         (cut.x0 - box.x0) * 4;
+    raster::Paint p;
+    p.r = cmd.r, p.g = cmd.g, p.b = cmd.b, p.a = cmd.a;
+    p.gray = cmd.gray;
+    p.opaque = tex.opaque();
+    raster::Blit(t, cut, src, s->pitch, p);
+    return true;
+}
+
+}  // namespace
+
 void Canvas::Replay(SDL_Renderer* renderer, uint64_t generation, const std::vector<DrawCommand>& commands,
-                    const IRect* region) {
+                    const IRect* region, SDL_Surface* target) {
+    // Only a canvas in the pictures' own byte order is drawn into directly.
+    if (target && (target->format->format != SDL_PIXELFORMAT_RGBA32 || SDL_MUSTLOCK(target)))
+        target = nullptr;
+    bool rendererDrew = false;  // since the pixels were last touched directly
     bool clipSet = false;
     IRect clipNow;
     auto setClip = [&](const IRect* r) {
@@ -285,6 +327,17 @@ void Canvas::Replay(SDL_Renderer* renderer, uint64_t generation, const std::vect
             use = &clip;
         } else if (cmd.clipped) {
             use = &cmd.clip;
+        }
+        if (target) {
+            IRect all{0, 0, target->w, target->h};
+            IRect cut = use ? Intersect(*use, all) : all;
+            // The renderer may hold commands back: they go first.
+            if (rendererDrew) {
+                SDL_RenderFlush(renderer);
+                rendererDrew = false;
+            }
+            if (DrawDirect(cmd, cut, target)) continue;
+            rendererDrew = true;
         }
         setClip(use);
         if (!cmd.texture) {
@@ -325,6 +378,7 @@ void Canvas::Replay(SDL_Renderer* renderer, uint64_t generation, const std::vect
                               static_cast<SDL_RendererFlip>(flip));
     }
     SDL_RenderSetClipRect(renderer, nullptr);
+    if (rendererDrew) SDL_RenderFlush(renderer);
 }
 
 namespace {

@@ -10,6 +10,7 @@
 #include "engine/Sprite.h"
 
 struct SDL_Renderer;
+struct SDL_Surface;
 
 namespace eng {
 
@@ -76,9 +77,11 @@ class Canvas {
 
     // Marks commands that cannot show: outside the output, or wholly under a later opaque one.
     static void Cull(std::vector<DrawCommand>& commands);
-    // Draws the commands that are not culled; with a region, only within it.
+    // Draws the commands that are not culled; with a region, only within it. With the renderer's
+    // target surface at hand (an RGBA32 canvas on the software renderer), fills and pictures
+    // copied one to one are drawn into its pixels directly, the rest through the renderer.
     static void Replay(SDL_Renderer* renderer, uint64_t generation, const std::vector<DrawCommand>& commands,
-                       const DrawCommand::IRect* region = nullptr);
+                       const DrawCommand::IRect* region = nullptr, SDL_Surface* target = nullptr);
 
   private:
     struct PixelRect {

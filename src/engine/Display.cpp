@@ -78,7 +78,7 @@ void Record() {
     int w, h;
     OutputSize(w, h);
     d.commands.clear();
-    Canvas canvas(d.commands, w, h, d.scale, d.offset, d.incremental);
+    Canvas canvas(d.commands, w, h, d.scale, d.offset, true);
     canvas.SetOwner(&d);
     // Headless, the canvas covers the whole output.
     if (!d.headless) canvas.Clear(Display::letterbox);
@@ -213,10 +213,10 @@ bool DrawScene(bool all) {
     if (drew) {
         if (d.layer) SDL_SetRenderTarget(d.renderer, d.layer);
         if (whole) {
-            Canvas::Replay(d.renderer, d.generation, d.commands);
+            Canvas::Replay(d.renderer, d.generation, d.commands, nullptr, d.target);
             area = int64_t(w) * h;
         } else {
-            for (auto& r : d.dirty) Canvas::Replay(d.renderer, d.generation, d.commands, &r);
+            for (auto& r : d.dirty) Canvas::Replay(d.renderer, d.generation, d.commands, &r, d.target);
         }
         if (d.layer) SDL_SetRenderTarget(d.renderer, nullptr);
         ++d.stats.framesDrawn;
@@ -273,11 +273,11 @@ bool Display::Open(bool headless, std::string* error) {
     };
     d.headless = headless;
     if (headless) {
-        // In the order SDL's software blends have their fast paths for (a dimming mask over the
-        // whole canvas blends in half the time); read back as RGBA.
-        d.target = SDL_CreateRGBSurfaceWithFormat(0, static_cast<int>(App::kCanvasWidth),
-                                                  static_cast<int>(App::kCanvasHeight), 32,
-                                                  SDL_PIXELFORMAT_ARGB8888);
+        // In the pictures' own byte order, so that fills and one-to-one copies are drawn into it
+        // directly (a row copy for an opaque picture) and shots need no conversion.
+        d.target =
+            SDL_CreateRGBSurfaceWithFormat(0, static_cast<int>(App::kCanvasWidth),
+                                           static_cast<int>(App::kCanvasHeight), 32, SDL_PIXELFORMAT_RGBA32);
         if (!d.target) return fail(std::string("canvas surface: ") + SDL_GetError());
         d.renderer = SDL_CreateSoftwareRenderer(d.target);
         if (!d.renderer) return fail(std::string("software renderer: ") + SDL_GetError());

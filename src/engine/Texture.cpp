@@ -171,6 +171,21 @@ std::optional<uint32_t> Texture::UniformColor() const {
     return _uniform;
 }
 
+bool Texture::opaque() const {
+    if (_opaqueVersion == _version) return _opaque;
+    _opaqueVersion = _version;
+    _opaque = _surface != nullptr;
+    for (int y = 0; _opaque && y < _surface->h; ++y) {
+        const uint8_t* p = static_cast<const uint8_t*>(_surface->pixels) + y * _surface->pitch + 3;
+        for (int x = 0; x < _surface->w; ++x, p += 4)
+            if (*p != 255) {
+                _opaque = false;
+                break;
+            }
+    }
+    return _opaque;
+}
+
 void Texture::DropUploads() {
     // Textures of a renderer that is gone were freed with it; only live ones are destroyed.
     if (_generation == gLiveGeneration && gLiveGeneration != 0)
@@ -196,17 +211,6 @@ SDL_Texture* Texture::Upload(SDL_Renderer* renderer, uint64_t generation, bool g
         if (u.gray == gray && u.tint == tint) return u.texture;
     bool plain = tint == kWhite;
     if (!plain && _uploads.size() >= kMaxUploads) return nullptr;
-    if (_uploads.empty()) {
-        _opaque = true;
-        for (int y = 0; y < _surface->h && _opaque; ++y) {
-            const uint8_t* p = static_cast<const uint8_t*>(_surface->pixels) + y * _surface->pitch + 3;
-            for (int x = 0; x < _surface->w; ++x, p += 4)
-                if (*p != 255) {
-                    _opaque = false;
-                    break;
-                }
-        }
-    }
     SDL_Texture* tex = nullptr;
     if (!gray && plain) {
         tex = SDL_CreateTextureFromSurface(renderer, _surface);

@@ -51,8 +51,9 @@ class Texture {
     SDL_Texture* Upload(SDL_Renderer* renderer, uint64_t rendererGeneration, bool gray,
                         uint32_t tint = kWhite);
     static constexpr uint32_t kWhite = 0xffffff;
-    // Every pixel fully opaque (known after an upload): such pictures are copied without blending.
-    bool opaque() const { return _opaque; }
+    // Every pixel fully opaque (found once per change of the pixels): such pictures are copied
+    // without blending, and hide what lies under them.
+    bool opaque() const;
     // The display tells which renderer generation is alive; uploads of others are never touched.
     // Smooth: uploads are filtered when scaled (a window drawing the canvas at another size);
     // off, scaled pictures take the nearest pixel (the headless canvas, drawn at design size).
@@ -85,7 +86,8 @@ class Texture {
     bool _placeholder = false;
     bool _dirty = false;
     uint64_t _version = 0;
-    bool _opaque = false;
+    mutable uint64_t _opaqueVersion = ~uint64_t(0);
+    mutable bool _opaque = false;
     struct Upload_ {
         bool gray;
         uint32_t tint;

@@ -1,0 +1,152 @@
+#include "engine/Raster.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace eng::raster {
+namespace {
+
+// floor(x / 255) for 0 <= x <= 255 * 255.
+inline uint32_t Div255(uint32_t x) {
+    return (x + 1 + (x >> 8)) >> 8;
+}
+
+// One pixel, scalar: the reference the vector paths agree with bit for bit.
+inline void BlendPixel(uint8_t* d, const uint8_t* s, const Paint& p, bool modulate) {
+    uint32_t r = s[0], g = s[1], b = s[2], a = s[3];
+    if (modulate) {
+        r = Div255(r * p.r), g = Div255(g * p.g), b = Div255(b * p.b), a = Div255(a * p.a);
+    }
+    if (p.gray) r = g = b = (r * 77 + g * 150 + b * 29) >> 8;
+    if (a == 0) return;
+    if (a == 255) {
+        d[0] = static_cast<uint8_t>(r), d[1] = static_cast<uint8_t>(g), d[2] = static_cast<uint8_t>(b),
+        d[3] = 255;
+        return;
+    }
+    uint32_t ia = 255 - a;
+    d[0] = static_cast<uint8_t>(Div255(r * a) + Div255(d[0] * ia));
+    d[1] = static_cast<uint8_t>(Div255(g * a) + Div255(d[1] * ia));
+    d[2] = static_cast<uint8_t>(Div255(b * a) + Div255(d[2] * ia));
+    d[3] = static_cast<uint8_t>(a + Div255(d[3] * ia));
+}
+
+#if defined(__SSE2__)
+inline __m128i Div255(__m128i x) {
+    const __m128i one = _mm_set1_epi16(1);
+    return _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(x, one), _mm_srli_epi16(x, 8)), 8);
+}
+
+// Two pixels as eight 16-bit lanes: s blended over d by s's alpha (lanes 3 and 7).
+inline __m128i Blend2(__m128i s, __m128i d) {
+    const __m128i alphaLanes = _mm_set_epi16(255, 0, 0, 0, 255, 0, 0, 0);
+    const __m128i full = _mm_set1_epi16(255);
+    __m128i a = _mm_shufflehi_epi16(_mm_shufflelo_epi16(s, 0xff), 0xff);
+    __m128i src = _mm_or_si128(s, alphaLanes);  // the alpha written is a + d·(255−a)/255
+    __m128i ia = _mm_sub_epi16(full, a);
+    return _mm_add_epi16(Div255(_mm_mullo_epi16(src, a)), Div255(_mm_mullo_epi16(d, ia)));
+}
+#endif
+
+void BlendRow(uint8_t* d, const uint8_t* s, int n, const Paint& p) {
+    bool modulate = p.r != 255 || p.g != 255 || p.b != 255 || p.a != 255;
+    int i = 0;
+#if defined(__SSE2__)
+    if (!p.gray) {
+        const __m128i zero = _mm_setzero_si128();
+        const __m128i alphaMask = _mm_set1_epi32(static_cast<int>(0xff000000u));
+        const __m128i tint = _mm_set_epi16(p.a, p.b, p.g, p.r, p.a, p.b, p.g, p.r);
+        for (; i + 4 <= n; i += 4) {
+            __m128i sv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i * 4));
+            __m128i slo = _mm_unpacklo_epi8(sv, zero), shi = _mm_unpackhi_epi8(sv, zero);
+            if (modulate) {
+                slo = Div255(_mm_mullo_epi16(slo, tint));
+                shi = Div255(_mm_mullo_epi16(shi, tint));
+                sv = _mm_packus_epi16(slo, shi);
+            }
+            __m128i alpha = _mm_and_si128(sv, alphaMask);
+            if (_mm_movemask_epi8(_mm_cmpeq_epi32(alpha, alphaMask)) == 0xffff) {
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i * 4), sv);
+                continue;
+            }
+            if (_mm_movemask_epi8(_mm_cmpeq_epi32(alpha, zero)) == 0xffff) continue;
+            __m128i dv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i * 4));
+            __m128i lo = Blend2(slo, _mm_unpacklo_epi8(dv, zero));
+            __m128i hi = Blend2(shi, _mm_unpackhi_epi8(dv, zero));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i * 4), _mm_packus_epi16(lo, hi));
+        }
+    }
+#endif
+    for (; i < n; ++i) BlendPixel(d + i * 4, s + i * 4, p, modulate);
+}
+
+void FillRow(uint8_t* d, int n, const uint8_t c[4], uint8_t a) {
+    // What the colour adds, the same in every pixel; the alpha channel's "colour" is 255.
+    uint32_t add[4] = {Div255(c[0] * a), Div255(c[1] * a), Div255(c[2] * a), a};
+    uint32_t ia = 255u - a;
+    int i = 0;
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i addv =
+        _mm_set_epi16(static_cast<short>(add[3]), static_cast<short>(add[2]), static_cast<short>(add[1]),
+                      static_cast<short>(add[0]), static_cast<short>(add[3]), static_cast<short>(add[2]),
+                      static_cast<short>(add[1]), static_cast<short>(add[0]));
+    const __m128i iav = _mm_set1_epi16(static_cast<short>(ia));
+    for (; i + 4 <= n; i += 4) {
+        __m128i dv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i * 4));
+        __m128i lo = _mm_add_epi16(Div255(_mm_mullo_epi16(_mm_unpacklo_epi8(dv, zero), iav)), addv);
+        __m128i hi = _mm_add_epi16(Div255(_mm_mullo_epi16(_mm_unpackhi_epi8(dv, zero), iav)), addv);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i * 4), _mm_packus_epi16(lo, hi));
+    }
+#endif
+    for (; i < n; ++i) {
+        uint8_t* p = d + i * 4;
+        for (int k = 0; k < 4; ++k) p[k] = static_cast<uint8_t>(add[k] + Div255(p[k] * ia));
+    }
+}
+
+Box Inside(const Target& t, Box b) {
+    return {std::max(b.x0, 0), std::max(b.y0, 0), std::min(b.x1, t.width), std::min(b.y1, t.height)};
+}
+
+}  // namespace
+
+void Fill(const Target& t, Box box, uint8_t r, uint8_t g, uint8_t b, uint8_t a) {
+    Box in = Inside(t, box);
+    if (in.empty() || a == 0) return;
+    int n = in.x1 - in.x0;
+    uint8_t c[4] = {r, g, b, 255};
+    for (int y = in.y0; y < in.y1; ++y) {
+        uint8_t* row = t.pixels + static_cast<ptrdiff_t>(y) * t.pitch + in.x0 * 4;
+        if (a == 255) {
+            uint32_t word;
+            std::memcpy(&word, c, 4);
+            std::fill_n(reinterpret_cast<uint32_t*>(row), n, word);
+        } else {
+            FillRow(row, n, c, a);
+        }
+    }
+}
+
+void Blit(const Target& t, Box box, const uint8_t* src, int srcPitch, const Paint& paint) {
+    Box in = Inside(t, box);
+    if (in.empty() || paint.a == 0) return;
+    src += static_cast<ptrdiff_t>(in.y0 - box.y0) * srcPitch + (in.x0 - box.x0) * 4;
+    int n = in.x1 - in.x0;
+    bool copy =
+        paint.opaque && !paint.gray && paint.r == 255 && paint.g == 255 && paint.b == 255 && paint.a == 255;
+    for (int y = in.y0; y < in.y1; ++y, src += srcPitch) {
+        uint8_t* row = t.pixels + static_cast<ptrdiff_t>(y) * t.pitch + in.x0 * 4;
+        if (copy)
+            std::memcpy(row, src, static_cast<size_t>(n) * 4);
+        else
+            BlendRow(row, src, n, paint);
+    }
+}
+
+}  // namespace eng::raster

@@ -1,0 +1,37 @@
+#pragma once
+// Drawing straight into 32-bit pixels whose bytes are R, G, B, A in memory (SDL's RGBA32, the
+// format of every picture and of the headless canvas): filled rects and pictures copied one to one,
+// tinted and blended, the work of nearly every command of a frame. Blending gives what SDL's
+// software blitters give for the same pixels: each channel floor(s·a/255) + floor(d·(255−a)/255).
+#include <cstdint>
+
+namespace eng::raster {
+
+struct Target {
+    uint8_t* pixels = nullptr;
+    int pitch = 0;  // bytes a row
+    int width = 0, height = 0;
+};
+
+// Pixels [x0, x1) x [y0, y1).
+struct Box {
+    int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    bool empty() const { return x1 <= x0 || y1 <= y0; }
+};
+
+// The colour over the box at alpha a: written at 255, blended below.
+void Fill(const Target& t, Box box, uint8_t r, uint8_t g, uint8_t b, uint8_t a);
+
+// How a picture is drawn: its colour and alpha multiplied by these (255: as it is), then greyed;
+// opaque: every pixel's alpha is 255 (the rows are copied when nothing is multiplied).
+struct Paint {
+    uint8_t r = 255, g = 255, b = 255, a = 255;
+    bool gray = false;
+    bool opaque = false;
+};
+
+// The picture's pixels from src (the pixel that goes to the box's top-left corner; srcPitch bytes
+// a row) over the box, blended by their alpha.
+void Blit(const Target& t, Box box, const uint8_t* src, int srcPitch, const Paint& paint);
+
+}  // namespace eng::raster
