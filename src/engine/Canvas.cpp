@@ -241,19 +241,95 @@ void Canvas::Copy(const TexturePtr& t, int sx, int sy, int sw, int sh, PixelRect
     Push(cmd);
 }
 
+namespace {
+
+IRect Union(const IRect& a, const IRect& b) {
+    int x0 = std::min(a.x, b.x), y0 = std::min(a.y, b.y);
+    int x1 = std::max(a.x + a.w, b.x + b.w), y1 = std::max(a.y + a.h, b.y + b.h);
+    return {x0, y0, x1 - x0, y1 - y0};
+}
+
+int64_t Area(const IRect& r) {
+    return r.empty() ? 0 : int64_t(r.w) * r.h;
+}
+
+// The pixels the command surely paints opaque: all of it when it is opaque; for a picture copied
+// one to one, the opaque rect found in its middle (a panel without its soft edges); else none.
+IRect OpaqueRect(const DrawCommand& c) {
+    if (Opaque(c)) return c.bounds;
+    if (!c.texture || c.a != 255 || !c.exact()) return {};
+    raster::Box b = c.texture->OpaqueCore();
+    IRect core = Intersect({b.x0, b.y0, b.x1 - b.x0, b.y1 - b.y0}, {c.sx, c.sy, c.sw, c.sh});
+    if (core.empty()) return {};
+    IRect out{static_cast<int>(c.dx) + core.x - c.sx, static_cast<int>(c.dy) + core.y - c.sy, core.w, core.h};
+    return Intersect(out, c.bounds);
+}
+
+}  // namespace
+
 void Canvas::Cull(std::vector<DrawCommand>& commands) {
-    // Back to front: whatever lies wholly under the largest opaque command drawn after it cannot
-    // show (a full-screen view over the home page hides all of it).
+    // Back to front: whatever lies wholly under the largest opaque rect drawn after it cannot show
+    // (a full-screen view over the home page hides all of it).
     IRect cover;
     int64_t coverArea = 0;
     for (size_t i = commands.size(); i-- > 0;) {
         DrawCommand& c = commands[i];
+        c.hidden = {};
         c.culled = coverArea > 0 && Inside(c.bounds, cover);
-        if (c.culled || !Opaque(c)) continue;
-        int64_t area = int64_t(c.bounds.w) * c.bounds.h;
-        if (area > coverArea) {
-            cover = c.bounds;
-            coverArea = area;
+        if (c.culled) continue;
+        IRect o = OpaqueRect(c);
+        if (Area(o) > coverArea) {
+            cover = o;
+            coverArea = Area(o);
+        }
+    }
+    // What is left may still lie partly under an opaque rect drawn later (the board's tiles over
+    // the background, a dialog's panel over the dimming mask): the largest such part is not drawn.
+    // Opaque rects side by side along a row, then rows stacked, count as one (a board of tiles).
+    struct Occluder {
+        IRect r;
+        size_t first;  // the earliest command painting part of it
+    };
+    static std::vector<Occluder> occluders;
+    occluders.clear();
+    for (size_t i = 0; i < commands.size(); ++i) {
+        const DrawCommand& c = commands[i];
+        if (c.culled) continue;
+        IRect o = OpaqueRect(c);
+        if (Area(o) < 1024) continue;
+        if (!occluders.empty()) {
+            IRect& last = occluders.back().r;
+            bool row = last.y == o.y && last.h == o.h && o.x <= last.x + last.w && last.x <= o.x + o.w;
+            if (row) {
+                last = Union(last, o);
+                continue;
+            }
+        }
+        occluders.push_back({o, i});
+    }
+    for (size_t k = 1; k < occluders.size();) {
+        // A row stacked under the one before it, as wide.
+        IRect& above = occluders[k - 1].r;
+        const IRect& r = occluders[k].r;
+        if (above.x == r.x && above.w == r.w && r.y <= above.y + above.h && above.y <= r.y + r.h) {
+            above = Union(above, r);
+            occluders.erase(occluders.begin() + static_cast<long>(k));
+        } else {
+            ++k;
+        }
+    }
+    constexpr int64_t kWorthIt = 64 * 64;  // smaller commands are drawn whole
+    for (size_t i = 0; i < commands.size(); ++i) {
+        DrawCommand& c = commands[i];
+        if (c.culled || Area(c.bounds) < kWorthIt) continue;
+        int64_t best = 0;
+        for (const Occluder& o : occluders) {
+            if (o.first <= i) continue;
+            IRect part = Intersect(o.r, c.bounds);
+            if (Area(part) > best) {
+                best = Area(part);
+                c.hidden = part;
+            }
         }
     }
 }
@@ -268,28 +344,42 @@ bool Whole(float v) {
 // (not scaled, turned or flipped) from within its pixels; false when the renderer must draw it.
 bool DrawDirect(const DrawCommand& cmd, const IRect& clip, SDL_Surface* target) {
     if (!Whole(cmd.dx) || !Whole(cmd.dy) || !Whole(cmd.dw) || !Whole(cmd.dh)) return false;
+    const Texture* tex = cmd.texture.get();
+    SDL_Surface* s = tex ? tex->surface() : nullptr;
+    if (tex &&
+        (!cmd.exact() || !s || cmd.sx < 0 || cmd.sy < 0 || cmd.sx + cmd.sw > s->w || cmd.sy + cmd.sh > s->h))
+        return false;
     raster::Target t{static_cast<uint8_t*>(target->pixels), target->pitch, target->w, target->h};
     int x0 = static_cast<int>(cmd.dx), y0 = static_cast<int>(cmd.dy);
     raster::Box box{x0, y0, x0 + static_cast<int>(cmd.dw), y0 + static_cast<int>(cmd.dh)};
     raster::Box cut{std::max(box.x0, clip.x), std::max(box.y0, clip.y), std::min(box.x1, clip.x + clip.w),
                     std::min(box.y1, clip.y + clip.h)};
-    if (!cmd.texture) {
-        raster::Fill(t, cut, cmd.r, cmd.g, cmd.b, cmd.a);
-        return true;
-    }
-    const Texture& tex = *cmd.texture;
-    SDL_Surface* s = tex.surface();
-    if (!cmd.exact() || !s || cmd.sx < 0 || cmd.sy < 0 || cmd.sx + cmd.sw > s->w || cmd.sy + cmd.sh > s->h)
-        return false;
     if (cut.empty()) return true;
-    const uint8_t* src = static_cast<const uint8_t*>(s->pixels) + static_cast<ptrdiff_t>(cmd.sy) * s->pitch +
-                         cmd.sx * 4 + static_cast<ptrdiff_t>(cut.y0 - box.y0) * s->pitch +
-                         (cut.x0 - box.x0) * 4;
     raster::Paint p;
     p.r = cmd.r, p.g = cmd.g, p.b = cmd.b, p.a = cmd.a;
     p.gray = cmd.gray;
-    p.opaque = tex.opaque();
-    raster::Blit(t, cut, src, s->pitch, p);
+    p.opaque = tex && tex->opaque();
+    const raster::Runs* runs = tex && !p.opaque ? &tex->AlphaRuns() : nullptr;
+    auto draw = [&](raster::Box part) {
+        if (part.empty()) return;
+        if (!tex)
+            raster::Fill(t, part, cmd.r, cmd.g, cmd.b, cmd.a);
+        else
+            raster::Blit(t, part, static_cast<const uint8_t*>(s->pixels), s->pitch,
+                         cmd.sx + (part.x0 - box.x0), cmd.sy + (part.y0 - box.y0), p, runs);
+    };
+    // The part under an opaque rect drawn later is left out: above it, beside it, below it.
+    raster::Box h{std::max(cut.x0, cmd.hidden.x), std::max(cut.y0, cmd.hidden.y),
+                  std::min(cut.x1, cmd.hidden.x + cmd.hidden.w),
+                  std::min(cut.y1, cmd.hidden.y + cmd.hidden.h)};
+    if (cmd.hidden.empty() || h.empty()) {
+        draw(cut);
+        return true;
+    }
+    draw({cut.x0, cut.y0, cut.x1, h.y0});
+    draw({cut.x0, h.y0, h.x0, h.y1});
+    draw({h.x1, h.y0, cut.x1, h.y1});
+    draw({cut.x0, h.y1, cut.x1, cut.y1});
     return true;
 }
 

@@ -36,6 +36,7 @@ struct DrawCommand {
     uint32_t seq = 0;  // its place among the owner's commands this frame
     uint64_t hash = 0;
     bool culled = false;  // outside the view or under an opaque command
+    IRect hidden;         // the part under an opaque rect drawn later, when large (not drawn)
     // Drawn within any clip exactly as it is drawn whole (not scaled, turned or flipped).
     bool exact() const {
         return !texture ||

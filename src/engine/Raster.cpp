@@ -38,8 +38,8 @@ inline void BlendPixel(uint8_t* d, const uint8_t* s, const Paint& p, bool modula
 
 #if defined(__SSE2__)
 inline __m128i Div255(__m128i x) {
-    const __m128i one = _mm_set1_epi16(1);
-    return _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(x, one), _mm_srli_epi16(x, 8)), 8);
+    // x · 0x8081 / 2^23 is floor(x / 255) for every 16-bit x.
+    return _mm_srli_epi16(_mm_mulhi_epu16(x, _mm_set1_epi16(static_cast<short>(0x8081))), 7);
 }
 
 // Two pixels as eight 16-bit lanes: s blended over d by s's alpha (lanes 3 and 7).
@@ -63,10 +63,10 @@ void BlendRow(uint8_t* d, const uint8_t* s, int n, const Paint& p) {
         const __m128i tint = _mm_set_epi16(p.a, p.b, p.g, p.r, p.a, p.b, p.g, p.r);
         for (; i + 4 <= n; i += 4) {
             __m128i sv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i * 4));
-            __m128i slo = _mm_unpacklo_epi8(sv, zero), shi = _mm_unpackhi_epi8(sv, zero);
+            __m128i slo, shi;
             if (modulate) {
-                slo = Div255(_mm_mullo_epi16(slo, tint));
-                shi = Div255(_mm_mullo_epi16(shi, tint));
+                slo = Div255(_mm_mullo_epi16(_mm_unpacklo_epi8(sv, zero), tint));
+                shi = Div255(_mm_mullo_epi16(_mm_unpackhi_epi8(sv, zero), tint));
                 sv = _mm_packus_epi16(slo, shi);
             }
             __m128i alpha = _mm_and_si128(sv, alphaMask);
@@ -75,6 +75,7 @@ void BlendRow(uint8_t* d, const uint8_t* s, int n, const Paint& p) {
                 continue;
             }
             if (_mm_movemask_epi8(_mm_cmpeq_epi32(alpha, zero)) == 0xffff) continue;
+            if (!modulate) slo = _mm_unpacklo_epi8(sv, zero), shi = _mm_unpackhi_epi8(sv, zero);
             __m128i dv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i * 4));
             __m128i lo = Blend2(slo, _mm_unpacklo_epi8(dv, zero));
             __m128i hi = Blend2(shi, _mm_unpackhi_epi8(dv, zero));
@@ -133,19 +134,87 @@ void Fill(const Target& t, Box box, uint8_t r, uint8_t g, uint8_t b, uint8_t a) 
     }
 }
 
-void Blit(const Target& t, Box box, const uint8_t* src, int srcPitch, const Paint& paint) {
+Runs FindRuns(const uint8_t* pixels, int pitch, int width, int height) {
+    // Runs shorter than this are blended with their neighbours: the switch costs more than it saves.
+    constexpr int kShortest = 8;
+    Runs out;
+    out.rowStart.reserve(static_cast<size_t>(height) + 1);
+    std::vector<Runs::Run> row;
+    for (int y = 0; y < height; ++y) {
+        out.rowStart.push_back(static_cast<uint32_t>(out.runs.size()));
+        const uint8_t* p = pixels + static_cast<ptrdiff_t>(y) * pitch + 3;
+        row.clear();
+        for (int x = 0; x < width;) {
+            auto kindOf = [](uint8_t a) {
+                return a == 0 ? Runs::kClear : a == 255 ? Runs::kOpaque : Runs::kMixed;
+            };
+            Runs::Kind k = kindOf(p[x * 4]);
+            int end = x + 1;
+            while (end < width && kindOf(p[end * 4]) == k) ++end;
+            if (k != Runs::kMixed && end - x < kShortest) k = Runs::kMixed;
+            if (!row.empty() && row.back().kind == k)
+                row.back().x1 = end;
+            else
+                row.push_back({x, end, k});
+            x = end;
+        }
+        out.runs.insert(out.runs.end(), row.begin(), row.end());
+    }
+    out.rowStart.push_back(static_cast<uint32_t>(out.runs.size()));
+    return out;
+}
+
+Box OpaqueCore(const Runs& runs, int width, int height) {
+    if (width <= 0 || height <= 0 || runs.rowStart.size() != static_cast<size_t>(height) + 1) return {};
+    auto opaqueAcross = [&](int y, int x0, int x1) {
+        for (uint32_t i = runs.rowStart[y]; i < runs.rowStart[y + 1]; ++i) {
+            const Runs::Run& r = runs.runs[i];
+            if (r.kind == Runs::kOpaque && r.x0 <= x0 && r.x1 >= x1) return true;
+        }
+        return false;
+    };
+    int mid = height / 2, cx = width / 2;
+    Box core;
+    for (uint32_t i = runs.rowStart[mid]; i < runs.rowStart[mid + 1]; ++i) {
+        const Runs::Run& r = runs.runs[i];
+        if (r.kind == Runs::kOpaque && r.x0 <= cx && cx < r.x1) core = {r.x0, mid, r.x1, mid + 1};
+    }
+    if (core.empty()) return {};
+    while (core.y0 > 0 && opaqueAcross(core.y0 - 1, core.x0, core.x1)) --core.y0;
+    while (core.y1 < height && opaqueAcross(core.y1, core.x0, core.x1)) ++core.y1;
+    return core;
+}
+
+void Blit(const Target& t, Box box, const uint8_t* pixels, int pitch, int px, int py, const Paint& paint,
+          const Runs* runs) {
     Box in = Inside(t, box);
     if (in.empty() || paint.a == 0) return;
-    src += static_cast<ptrdiff_t>(in.y0 - box.y0) * srcPitch + (in.x0 - box.x0) * 4;
+    px += in.x0 - box.x0;
+    py += in.y0 - box.y0;
     int n = in.x1 - in.x0;
-    bool copy =
-        paint.opaque && !paint.gray && paint.r == 255 && paint.g == 255 && paint.b == 255 && paint.a == 255;
-    for (int y = in.y0; y < in.y1; ++y, src += srcPitch) {
+    bool copy = !paint.gray && paint.r == 255 && paint.g == 255 && paint.b == 255 && paint.a == 255;
+    for (int y = in.y0; y < in.y1; ++y, ++py) {
         uint8_t* row = t.pixels + static_cast<ptrdiff_t>(y) * t.pitch + in.x0 * 4;
-        if (copy)
+        const uint8_t* src = pixels + static_cast<ptrdiff_t>(py) * pitch + px * 4;
+        if (copy && paint.opaque) {
             std::memcpy(row, src, static_cast<size_t>(n) * 4);
-        else
+            continue;
+        }
+        if (!runs || static_cast<size_t>(py) + 1 >= runs->rowStart.size()) {
             BlendRow(row, src, n, paint);
+            continue;
+        }
+        for (uint32_t i = runs->rowStart[py]; i < runs->rowStart[py + 1]; ++i) {
+            const Runs::Run& r = runs->runs[i];
+            int x0 = std::max(r.x0, px), x1 = std::min(r.x1, px + n);
+            if (x0 >= x1 || r.kind == Runs::kClear) continue;
+            uint8_t* d = row + (x0 - px) * 4;
+            const uint8_t* s = src + (x0 - px) * 4;
+            if (r.kind == Runs::kOpaque && copy)
+                std::memcpy(d, s, static_cast<size_t>(x1 - x0) * 4);
+            else
+                BlendRow(d, s, x1 - x0, paint);
+        }
     }
 }
 

@@ -4,6 +4,7 @@
 // tinted and blended, the work of nearly every command of a frame. Blending gives what SDL's
 // software blitters give for the same pixels: each channel floor(s·a/255) + floor(d·(255−a)/255).
 #include <cstdint>
+#include <vector>
 
 namespace eng::raster {
 
@@ -30,8 +31,26 @@ struct Paint {
     bool opaque = false;
 };
 
-// The picture's pixels from src (the pixel that goes to the box's top-left corner; srcPitch bytes
-// a row) over the box, blended by their alpha.
-void Blit(const Target& t, Box box, const uint8_t* src, int srcPitch, const Paint& paint);
+// A picture's rows cut into runs by alpha: see-through (skipped), opaque (copied) and the rest
+// (blended), so that a panel with soft edges is mostly copied and a line of text mostly skipped.
+struct Runs {
+    enum Kind : uint8_t { kClear, kOpaque, kMixed };
+    struct Run {
+        int x0, x1;
+        Kind kind;
+    };
+    std::vector<uint32_t> rowStart;  // row y's runs are runs[rowStart[y] .. rowStart[y + 1])
+    std::vector<Run> runs;
+};
+Runs FindRuns(const uint8_t* pixels, int pitch, int width, int height);
+// An opaque rect through the middle of a picture of these runs: the opaque run across its middle
+// row, as many rows up and down as are opaque all along it; empty when the middle is not opaque.
+Box OpaqueCore(const Runs& runs, int width, int height);
+
+// A picture (pixels: its top-left pixel, pitch bytes a row; runs: its runs or null) drawn one to
+// one over the box, its pixel (px, py) at the box's top-left corner, blended by its alpha. The box
+// must lie within the picture.
+void Blit(const Target& t, Box box, const uint8_t* pixels, int pitch, int px, int py, const Paint& paint,
+          const Runs* runs = nullptr);
 
 }  // namespace eng::raster

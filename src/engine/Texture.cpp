@@ -186,6 +186,22 @@ bool Texture::opaque() const {
     return _opaque;
 }
 
+const raster::Runs& Texture::AlphaRuns() const {
+    if (_runsVersion == _version) return _runs;
+    _runsVersion = _version;
+    _runs = _surface ? raster::FindRuns(static_cast<const uint8_t*>(_surface->pixels), _surface->pitch,
+                                        _surface->w, _surface->h)
+                     : raster::Runs{};
+    _core = raster::OpaqueCore(_runs, width(), height());
+    return _runs;
+}
+
+raster::Box Texture::OpaqueCore() const {
+    if (opaque()) return {0, 0, width(), height()};
+    AlphaRuns();
+    return _core;
+}
+
 void Texture::DropUploads() {
     // Textures of a renderer that is gone were freed with it; only live ones are destroyed.
     if (_generation == gLiveGeneration && gLiveGeneration != 0)

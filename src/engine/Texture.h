@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/Math.h"
+#include "engine/Raster.h"
 
 struct SDL_Surface;
 struct SDL_Texture;
@@ -54,6 +55,12 @@ class Texture {
     // Every pixel fully opaque (found once per change of the pixels): such pictures are copied
     // without blending, and hide what lies under them.
     bool opaque() const;
+    // Each row's runs of see-through, opaque and blended pixels (found once per change of the
+    // pixels), for drawing the picture without blending where it need not.
+    const raster::Runs& AlphaRuns() const;
+    // An opaque rect through the middle of the picture (a panel less its soft edges), in pixels
+    // from the top-left; empty when the middle is not opaque.
+    raster::Box OpaqueCore() const;
     // The display tells which renderer generation is alive; uploads of others are never touched.
     // Smooth: uploads are filtered when scaled (a window drawing the canvas at another size);
     // off, scaled pictures take the nearest pixel (the headless canvas, drawn at design size).
@@ -88,6 +95,9 @@ class Texture {
     uint64_t _version = 0;
     mutable uint64_t _opaqueVersion = ~uint64_t(0);
     mutable bool _opaque = false;
+    mutable uint64_t _runsVersion = ~uint64_t(0);
+    mutable raster::Runs _runs;
+    mutable raster::Box _core;
     struct Upload_ {
         bool gray;
         uint32_t tint;
