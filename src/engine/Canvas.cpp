@@ -23,7 +23,19 @@ Canvas::Canvas(std::vector<DrawCommand>& out, int outputWidth, int outputHeight,
       _outH(outputHeight),
       _prescale(prescale),
       _scale(scale),
-      _offset(offset) {}
+      _offset(offset),
+      _clips(std::move(SpareClips())) {
+    _clips.clear();
+}
+
+Canvas::~Canvas() {
+    SpareClips() = std::move(_clips);
+}
+
+std::vector<Canvas::PixelRect>& Canvas::SpareClips() {
+    static std::vector<PixelRect> spare;
+    return spare;
+}
 
 Canvas::PixelRect Canvas::ToPixels(Rect w) const {
     float left = w.center.x - w.size.x * 0.5f + App::kCanvasWidth * 0.5f;
@@ -113,11 +125,6 @@ TexturePtr ScaledFor(const Texture& t, int sx, int sy, int sw, int sh, int w, in
     it->texture = std::make_shared<Texture>(out, t.name());
     it->version = t.version();
     return it->texture;
-}
-
-bool Opaque(const DrawCommand& c) {
-    if (c.a != 255 || c.angle != 0) return false;
-    return !c.texture || c.texture->opaque();
 }
 
 }  // namespace
@@ -255,9 +262,19 @@ int64_t Area(const IRect& r) {
 
 // The pixels the command surely paints opaque: all of it when it is opaque; for a picture copied
 // one to one, the opaque rect found in its middle (a panel without its soft edges); else none.
+bool Whole(float v) {
+    return v == std::floor(v) && std::fabs(v) < 1e8f;
+}
+
 IRect OpaqueRect(const DrawCommand& c) {
-    if (Opaque(c)) return c.bounds;
-    if (!c.texture || c.a != 255 || !c.exact()) return {};
+    // Only what is drawn exactly over its bounds: at whole pixels, from within its picture.
+    if (c.a != 255 || c.angle != 0 || !Whole(c.dx) || !Whole(c.dy) || !Whole(c.dw) || !Whole(c.dh)) return {};
+    if (!c.texture) return c.bounds;
+    const Texture& t = *c.texture;
+    if (c.sw <= 0 || c.sh <= 0 || c.sx < 0 || c.sy < 0 || c.sx + c.sw > t.width() || c.sy + c.sh > t.height())
+        return {};
+    if (t.opaque()) return c.bounds;
+    if (!c.exact()) return {};
     raster::Box b = c.texture->OpaqueCore();
     IRect core = Intersect({b.x0, b.y0, b.x1 - b.x0, b.y1 - b.y0}, {c.sx, c.sy, c.sw, c.sh});
     if (core.empty()) return {};
@@ -267,14 +284,13 @@ IRect OpaqueRect(const DrawCommand& c) {
 
 }  // namespace
 
-void Canvas::Cull(std::vector<DrawCommand>& commands) {
+void Canvas::Cull(std::vector<DrawCommand>& commands, std::vector<Occluder>* occluders) {
     // Back to front: whatever lies wholly under the largest opaque rect drawn after it cannot show
     // (a full-screen view over the home page hides all of it).
     IRect cover;
     int64_t coverArea = 0;
     for (size_t i = commands.size(); i-- > 0;) {
         DrawCommand& c = commands[i];
-        c.hidden = {};
         c.culled = coverArea > 0 && Inside(c.bounds, cover);
         if (c.culled) continue;
         IRect o = OpaqueRect(c);
@@ -283,66 +299,44 @@ void Canvas::Cull(std::vector<DrawCommand>& commands) {
             coverArea = Area(o);
         }
     }
-    // What is left may still lie partly under an opaque rect drawn later (the board's tiles over
-    // the background, a dialog's panel over the dimming mask): the largest such part is not drawn.
-    // Opaque rects side by side along a row, then rows stacked, count as one (a board of tiles).
-    struct Occluder {
-        IRect r;
-        size_t first;  // the earliest command painting part of it
-    };
-    static std::vector<Occluder> occluders;
-    occluders.clear();
+    if (!occluders) return;
+    // What is left may still lie partly under opaque rects drawn later (the board's tiles over the
+    // background, a dialog's panel over the dimming mask). Opaque rects side by side along a row,
+    // then rows stacked, count as one (a board of tiles).
+    auto& out = *occluders;
+    out.clear();
     for (size_t i = 0; i < commands.size(); ++i) {
         const DrawCommand& c = commands[i];
         if (c.culled) continue;
         IRect o = OpaqueRect(c);
-        if (Area(o) < 1024) continue;
-        if (!occluders.empty()) {
-            IRect& last = occluders.back().r;
-            bool row = last.y == o.y && last.h == o.h && o.x <= last.x + last.w && last.x <= o.x + o.w;
-            if (row) {
+        if (Area(o) < 1024) continue;  // not worth cutting others around
+        if (!out.empty()) {
+            IRect& last = out.back().r;
+            if (last.y == o.y && last.h == o.h && o.x <= last.x + last.w && last.x <= o.x + o.w) {
                 last = Union(last, o);
                 continue;
             }
         }
-        occluders.push_back({o, i});
+        out.push_back({o, i});
     }
-    for (size_t k = 1; k < occluders.size();) {
-        // A row stacked under the one before it, as wide.
-        IRect& above = occluders[k - 1].r;
-        const IRect& r = occluders[k].r;
+    for (size_t k = 1; k < out.size();) {
+        IRect& above = out[k - 1].r;
+        const IRect& r = out[k].r;
         if (above.x == r.x && above.w == r.w && r.y <= above.y + above.h && above.y <= r.y + r.h) {
             above = Union(above, r);
-            occluders.erase(occluders.begin() + static_cast<long>(k));
+            out.erase(out.begin() + static_cast<long>(k));
         } else {
             ++k;
-        }
-    }
-    constexpr int64_t kWorthIt = 64 * 64;  // smaller commands are drawn whole
-    for (size_t i = 0; i < commands.size(); ++i) {
-        DrawCommand& c = commands[i];
-        if (c.culled || Area(c.bounds) < kWorthIt) continue;
-        int64_t best = 0;
-        for (const Occluder& o : occluders) {
-            if (o.first <= i) continue;
-            IRect part = Intersect(o.r, c.bounds);
-            if (Area(part) > best) {
-                best = Area(part);
-                c.hidden = part;
-            }
         }
     }
 }
 
 namespace {
 
-bool Whole(float v) {
-    return v == std::floor(v) && std::fabs(v) < 1e8f;
-}
-
 // Draws the command into the target's pixels when it is a fill or a picture copied one to one
 // (not scaled, turned or flipped) from within its pixels; false when the renderer must draw it.
-bool DrawDirect(const DrawCommand& cmd, const IRect& clip, SDL_Surface* target) {
+bool DrawDirect(const DrawCommand& cmd, const IRect& clip, SDL_Surface* target, const Canvas::Occluder* later,
+                size_t count) {
     if (!Whole(cmd.dx) || !Whole(cmd.dy) || !Whole(cmd.dw) || !Whole(cmd.dh)) return false;
     const Texture* tex = cmd.texture.get();
     SDL_Surface* s = tex ? tex->surface() : nullptr;
@@ -368,25 +362,52 @@ bool DrawDirect(const DrawCommand& cmd, const IRect& clip, SDL_Surface* target) 
             raster::Blit(t, part, static_cast<const uint8_t*>(s->pixels), s->pitch,
                          cmd.sx + (part.x0 - box.x0), cmd.sy + (part.y0 - box.y0), p, runs);
     };
-    // The part under an opaque rect drawn later is left out: above it, beside it, below it.
-    raster::Box h{std::max(cut.x0, cmd.hidden.x), std::max(cut.y0, cmd.hidden.y),
-                  std::min(cut.x1, cmd.hidden.x + cmd.hidden.w),
-                  std::min(cut.y1, cmd.hidden.y + cmd.hidden.h)};
-    if (cmd.hidden.empty() || h.empty()) {
+    // What opaque rects drawn later cover is left out: the cut is split into bands between their
+    // top and bottom edges, and each band drawn where none of them covers it.
+    constexpr int kMaxCovers = 32;
+    raster::Box covers[kMaxCovers];
+    int n = 0;
+    int64_t area = int64_t(cut.x1 - cut.x0) * (cut.y1 - cut.y0);
+    constexpr int64_t kWorthIt = 64 * 64;  // smaller commands are drawn whole
+    for (size_t k = 0; area >= kWorthIt && k < count && n < kMaxCovers; ++k) {
+        const IRect& r = later[k].r;
+        raster::Box b{std::max(cut.x0, r.x), std::max(cut.y0, r.y), std::min(cut.x1, r.x + r.w),
+                      std::min(cut.y1, r.y + r.h)};
+        if (!b.empty()) covers[n++] = b;
+    }
+    if (n == 0) {
         draw(cut);
         return true;
     }
-    draw({cut.x0, cut.y0, cut.x1, h.y0});
-    draw({cut.x0, h.y0, h.x0, h.y1});
-    draw({h.x1, h.y0, cut.x1, h.y1});
-    draw({cut.x0, h.y1, cut.x1, cut.y1});
+    int edges[2 * kMaxCovers + 2];
+    int m = 0;
+    edges[m++] = cut.y0;
+    edges[m++] = cut.y1;
+    for (int k = 0; k < n; ++k) edges[m++] = covers[k].y0, edges[m++] = covers[k].y1;
+    std::sort(edges, edges + m);
+    m = static_cast<int>(std::unique(edges, edges + m) - edges);
+    std::pair<int, int> spans[kMaxCovers];
+    for (int e = 0; e + 1 < m; ++e) {
+        int ya = edges[e], yb = edges[e + 1];
+        int ns = 0;
+        for (int k = 0; k < n; ++k)
+            if (covers[k].y0 <= ya && covers[k].y1 >= yb) spans[ns++] = {covers[k].x0, covers[k].x1};
+        std::sort(spans, spans + ns);
+        int x = cut.x0;
+        for (int k = 0; k < ns; ++k) {
+            if (spans[k].first > x) draw({x, ya, spans[k].first, yb});
+            x = std::max(x, spans[k].second);
+        }
+        if (x < cut.x1) draw({x, ya, cut.x1, yb});
+    }
     return true;
 }
 
 }  // namespace
 
 void Canvas::Replay(SDL_Renderer* renderer, uint64_t generation, const std::vector<DrawCommand>& commands,
-                    const IRect* region, SDL_Surface* target) {
+                    const IRect* region, SDL_Surface* target, const std::vector<Occluder>* occluders) {
+    size_t nextOccluder = 0;
     // Only a canvas in the pictures' own byte order is drawn into directly.
     if (target && (target->format->format != SDL_PIXELFORMAT_RGBA32 || SDL_MUSTLOCK(target)))
         target = nullptr;
@@ -426,7 +447,13 @@ void Canvas::Replay(SDL_Renderer* renderer, uint64_t generation, const std::vect
                 SDL_RenderFlush(renderer);
                 rendererDrew = false;
             }
-            if (DrawDirect(cmd, cut, target)) continue;
+            // The opaque rects of commands after this one.
+            size_t index = static_cast<size_t>(&cmd - commands.data());
+            while (occluders && nextOccluder < occluders->size() && (*occluders)[nextOccluder].first <= index)
+                ++nextOccluder;
+            const Occluder* later = occluders ? occluders->data() + nextOccluder : nullptr;
+            size_t count = occluders ? occluders->size() - nextOccluder : 0;
+            if (DrawDirect(cmd, cut, target, later, count)) continue;
             rendererDrew = true;
         }
         setClip(use);

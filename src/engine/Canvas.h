@@ -36,7 +36,6 @@ struct DrawCommand {
     uint32_t seq = 0;  // its place among the owner's commands this frame
     uint64_t hash = 0;
     bool culled = false;  // outside the view or under an opaque command
-    IRect hidden;         // the part under an opaque rect drawn later, when large (not drawn)
     // Drawn within any clip exactly as it is drawn whole (not scaled, turned or flipped).
     bool exact() const {
         return !texture ||
@@ -50,6 +49,9 @@ class Canvas {
     // copied one to one (what a frame that draws only its changed parts needs).
     Canvas(std::vector<DrawCommand>& out, int outputWidth, int outputHeight, float scale, Vec2 offset,
            bool prescale = false);
+    ~Canvas();
+    Canvas(const Canvas&) = delete;
+    Canvas& operator=(const Canvas&) = delete;
     float scale() const { return _scale; }
     // The graphic the next commands belong to (a frame's commands are matched to the last one's
     // by owner and order).
@@ -76,13 +78,21 @@ class Canvas {
     void PushClip(Rect world);
     void PopClip();
 
-    // Marks commands that cannot show: outside the output, or wholly under a later opaque one.
-    static void Cull(std::vector<DrawCommand>& commands);
+    // An opaque rect in output pixels that commands from `first` on paint, so that what earlier
+    // commands would draw under it cannot show.
+    struct Occluder {
+        DrawCommand::IRect r;
+        size_t first = 0;
+    };
+    // Marks commands that cannot show: outside the output, or wholly under a later opaque one; and
+    // gives the opaque rects of the rest (by their first command), for leaving out what they hide.
+    static void Cull(std::vector<DrawCommand>& commands, std::vector<Occluder>* occluders = nullptr);
     // Draws the commands that are not culled; with a region, only within it. With the renderer's
     // target surface at hand (an RGBA32 canvas on the software renderer), fills and pictures
     // copied one to one are drawn into its pixels directly, the rest through the renderer.
     static void Replay(SDL_Renderer* renderer, uint64_t generation, const std::vector<DrawCommand>& commands,
-                       const DrawCommand::IRect* region = nullptr, SDL_Surface* target = nullptr);
+                       const DrawCommand::IRect* region = nullptr, SDL_Surface* target = nullptr,
+                       const std::vector<Occluder>* occluders = nullptr);
 
   private:
     struct PixelRect {
@@ -90,6 +100,8 @@ class Canvas {
     };
     PixelRect ToPixels(Rect world) const;
     static PixelRect Snap(PixelRect p);
+    // The clip stack's storage, kept from one frame's canvas to the next.
+    static std::vector<PixelRect>& SpareClips();
     void Copy(const TexturePtr& t, int sx, int sy, int sw, int sh, PixelRect dst, Color c, bool gray,
               double angle, bool flipX, bool flipY);
     void Push(DrawCommand& cmd);

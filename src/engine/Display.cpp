@@ -40,6 +40,7 @@ struct DisplayState {
     bool presentDue = false;  // the window was uncovered: show the layer again
     bool invalidated = false;
     std::vector<DrawCommand> commands, last;
+    std::vector<Canvas::Occluder> occluders;  // this frame's
     std::vector<std::pair<std::pair<const void*, uint32_t>, uint32_t>> lastKeys;
     std::vector<uint8_t> matched;
     std::vector<IRect> dirty;
@@ -87,7 +88,7 @@ void Record() {
     canvas.PushClip({{0, 0}, {App::kCanvasWidth, App::kCanvasHeight}});
     Display::DrawTree(canvas, root);
     canvas.PopClip();
-    Canvas::Cull(d.commands);
+    Canvas::Cull(d.commands, &d.occluders);
 }
 
 IRect Union(const IRect& a, const IRect& b) {
@@ -213,10 +214,11 @@ bool DrawScene(bool all) {
     if (drew) {
         if (d.layer) SDL_SetRenderTarget(d.renderer, d.layer);
         if (whole) {
-            Canvas::Replay(d.renderer, d.generation, d.commands, nullptr, d.target);
+            Canvas::Replay(d.renderer, d.generation, d.commands, nullptr, d.target, &d.occluders);
             area = int64_t(w) * h;
         } else {
-            for (auto& r : d.dirty) Canvas::Replay(d.renderer, d.generation, d.commands, &r, d.target);
+            for (auto& r : d.dirty)
+                Canvas::Replay(d.renderer, d.generation, d.commands, &r, d.target, &d.occluders);
         }
         if (d.layer) SDL_SetRenderTarget(d.renderer, nullptr);
         ++d.stats.framesDrawn;

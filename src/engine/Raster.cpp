@@ -7,6 +7,9 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#endif
 
 namespace eng::raster {
 namespace {
@@ -53,9 +56,81 @@ inline __m128i Blend2(__m128i s, __m128i d) {
 }
 #endif
 
+#if defined(__x86_64__) && defined(__GNUC__)
+// The same sums eight pixels at a time on processors that have AVX2 (chosen when the program runs).
+#define PINTU_AVX2 1
+bool HasAvx2() {
+    static const bool has = __builtin_cpu_supports("avx2");
+    return has;
+}
+
+__attribute__((target("avx2"))) inline __m256i Div255x(__m256i x) {
+    return _mm256_srli_epi16(_mm256_mulhi_epu16(x, _mm256_set1_epi16(static_cast<short>(0x8081))), 7);
+}
+
+__attribute__((target("avx2"))) inline __m256i Blend4(__m256i s, __m256i d) {
+    const __m256i alphaLanes = _mm256_set_epi16(255, 0, 0, 0, 255, 0, 0, 0, 255, 0, 0, 0, 255, 0, 0, 0);
+    const __m256i full = _mm256_set1_epi16(255);
+    __m256i a = _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(s, 0xff), 0xff);
+    __m256i src = _mm256_or_si256(s, alphaLanes);
+    __m256i ia = _mm256_sub_epi16(full, a);
+    return _mm256_add_epi16(Div255x(_mm256_mullo_epi16(src, a)), Div255x(_mm256_mullo_epi16(d, ia)));
+}
+
+// Pixels from 0 up to the returned count are drawn (a multiple of 8).
+__attribute__((target("avx2"))) int BlendRow8(uint8_t* d, const uint8_t* s, int n, const Paint& p,
+                                              bool modulate) {
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i alphaMask = _mm256_set1_epi32(static_cast<int>(0xff000000u));
+    const __m256i tint =
+        _mm256_set_epi16(p.a, p.b, p.g, p.r, p.a, p.b, p.g, p.r, p.a, p.b, p.g, p.r, p.a, p.b, p.g, p.r);
+    int i = 0;
+    for (; i + 8 <= n; i += 8) {
+        __m256i sv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + i * 4));
+        __m256i slo, shi;
+        if (modulate) {
+            slo = Div255x(_mm256_mullo_epi16(_mm256_unpacklo_epi8(sv, zero), tint));
+            shi = Div255x(_mm256_mullo_epi16(_mm256_unpackhi_epi8(sv, zero), tint));
+            sv = _mm256_packus_epi16(slo, shi);
+        }
+        __m256i alpha = _mm256_and_si256(sv, alphaMask);
+        if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(alpha, alphaMask)) == -1) {
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + i * 4), sv);
+            continue;
+        }
+        if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(alpha, zero)) == -1) continue;
+        if (!modulate) slo = _mm256_unpacklo_epi8(sv, zero), shi = _mm256_unpackhi_epi8(sv, zero);
+        __m256i dv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d + i * 4));
+        __m256i lo = Blend4(slo, _mm256_unpacklo_epi8(dv, zero));
+        __m256i hi = Blend4(shi, _mm256_unpackhi_epi8(dv, zero));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + i * 4), _mm256_packus_epi16(lo, hi));
+    }
+    return i;
+}
+
+__attribute__((target("avx2"))) int FillRow8(uint8_t* d, int n, const uint32_t add[4], uint32_t ia) {
+    const __m256i zero = _mm256_setzero_si256();
+    short a0 = static_cast<short>(add[0]), a1 = static_cast<short>(add[1]), a2 = static_cast<short>(add[2]),
+          a3 = static_cast<short>(add[3]);
+    const __m256i addv = _mm256_set_epi16(a3, a2, a1, a0, a3, a2, a1, a0, a3, a2, a1, a0, a3, a2, a1, a0);
+    const __m256i iav = _mm256_set1_epi16(static_cast<short>(ia));
+    int i = 0;
+    for (; i + 8 <= n; i += 8) {
+        __m256i dv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d + i * 4));
+        __m256i lo = _mm256_add_epi16(Div255x(_mm256_mullo_epi16(_mm256_unpacklo_epi8(dv, zero), iav)), addv);
+        __m256i hi = _mm256_add_epi16(Div255x(_mm256_mullo_epi16(_mm256_unpackhi_epi8(dv, zero), iav)), addv);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + i * 4), _mm256_packus_epi16(lo, hi));
+    }
+    return i;
+}
+#endif
+
 void BlendRow(uint8_t* d, const uint8_t* s, int n, const Paint& p) {
     bool modulate = p.r != 255 || p.g != 255 || p.b != 255 || p.a != 255;
     int i = 0;
+#if defined(PINTU_AVX2)
+    if (!p.gray && n >= 8 && HasAvx2()) i = BlendRow8(d, s, n, p, modulate);
+#endif
 #if defined(__SSE2__)
     if (!p.gray) {
         const __m128i zero = _mm_setzero_si128();
@@ -91,6 +166,9 @@ void FillRow(uint8_t* d, int n, const uint8_t c[4], uint8_t a) {
     uint32_t add[4] = {Div255(c[0] * a), Div255(c[1] * a), Div255(c[2] * a), a};
     uint32_t ia = 255u - a;
     int i = 0;
+#if defined(PINTU_AVX2)
+    if (n >= 8 && HasAvx2()) i = FillRow8(d, n, add, ia);
+#endif
 #if defined(__SSE2__)
     const __m128i zero = _mm_setzero_si128();
     const __m128i addv =

@@ -1,6 +1,7 @@
 #include "engine/SkeletonAnimation.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <vector>
 
@@ -16,16 +17,24 @@ std::vector<SkeletonAnimation*>& Live() {
     return *v;
 }
 
-// Value columns of the keys at time t (linear between keys, held outside them).
-std::vector<float> Sample(const std::vector<std::vector<float>>& keys, float t) {
-    if (t <= keys.front()[0]) return {keys.front().begin() + 1, keys.front().end()};
-    if (t >= keys.back()[0]) return {keys.back().begin() + 1, keys.back().end()};
-    size_t i = 1;
-    while (keys[i][0] < t) ++i;
-    const auto &a = keys[i - 1], &b = keys[i];
-    float span = b[0] - a[0], f = span > 0 ? (t - a[0]) / span : 1;
-    std::vector<float> out;
-    for (size_t k = 1; k < a.size(); ++k) out.push_back(a[k] + (b[k] - a[k]) * f);
+// The first two value columns of the keys at time t (linear between keys, held outside them);
+// columns a timeline lacks are 0. Nothing allocated: this runs for every bone every frame.
+std::array<float, 2> Sample(const std::vector<std::vector<float>>& keys, float t) {
+    std::array<float, 2> out{0, 0};
+    auto column = [](const std::vector<float>& key, size_t k) { return k < key.size() ? key[k] : 0.f; };
+    const std::vector<float>* a = &keys.front();
+    const std::vector<float>* b = a;
+    float f = 0;
+    if (t >= keys.back()[0]) {
+        a = b = &keys.back();
+    } else if (t > keys.front()[0]) {
+        size_t i = 1;
+        while (keys[i][0] < t) ++i;
+        a = &keys[i - 1], b = &keys[i];
+        float span = (*b)[0] - (*a)[0];
+        f = span > 0 ? (t - (*a)[0]) / span : 1;
+    }
+    for (size_t k = 1; k <= 2; ++k) out[k - 1] = column(*a, k) + (column(*b, k) - column(*a, k)) * f;
     return out;
 }
 
@@ -160,7 +169,8 @@ void SkeletonAnimation::Update(float dt) {
 
 void SkeletonAnimation::Apply() {
     if (!_data) return;
-    std::vector<BonePose> local(_data->bones.size());
+    std::vector<BonePose>& local = _local;
+    local.resize(_data->bones.size());
     for (size_t i = 0; i < local.size(); ++i) local[i] = _data->bones[i].setup;
     for (auto& [index, t] : _tracks) {
         float d = t.clip->duration;
@@ -179,7 +189,6 @@ void SkeletonAnimation::Apply() {
             }
         }
     }
-    _local = std::move(local);
     ComposeWorld();
 }
 
