@@ -3,8 +3,10 @@
 // software renderer at the design size: the home page with its walking figures; the 7 x 7 board
 // of stage 40 mid-drag with the countdown under 15 s; the exit dialog over that board. Each frame
 // is drawn whole (what a window draws when everything changes) and, separately, only in the parts
-// that changed (what the window does). Reports p50 and p99 of the frame and what one frame
-// allocates.
+// that changed (what the window does). Reports p50 and p99 of the frame (wall and processor
+// time), what one frame allocates, and the pictures' bytes held by the game and by the renderer.
+// The countdown is kept under 15 s without running out, so that a long run measures the same
+// screen throughout. PINTU_SCREEN_SHOTS=DIR saves a PNG of each screen as it is measured.
 #include <benchmark/benchmark.h>
 #include <time.h>
 #include <unistd.h>
@@ -31,6 +33,7 @@
 #include "engine/Resources.h"
 #include "engine/Scenes.h"
 #include "engine/Settings.h"
+#include "engine/Texture.h"
 #include "host/DesktopHost.h"
 #include "net/SDKManager.h"
 #include "puzzle/PuzzleCell.h"
@@ -244,6 +247,10 @@ void Frames(benchmark::State& state, Screen screen) {
     state.counters["p50_ms"] = at(ms, 0.50);
     state.counters["p99_ms"] = at(ms, 0.99);
     state.counters["p99_cpu_ms"] = at(cpu, 0.99);
+    // Pictures held by the game, and copies of them held by the renderer (on the headless canvas
+    // only what it cannot draw itself: turned pictures).
+    state.counters["pictures_MiB"] = static_cast<double>(eng::Texture::PixelBytes()) / (1 << 20);
+    state.counters["uploaded_MiB"] = static_cast<double>(eng::Texture::UploadedBytes()) / (1 << 20);
     state.counters["allocs_per_frame"] =
         static_cast<double>(allocations) / static_cast<double>(std::max<uint64_t>(frames, 1));
 }
