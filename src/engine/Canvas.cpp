@@ -403,6 +403,35 @@ bool DrawDirect(const DrawCommand& cmd, const IRect& clip, SDL_Surface* target, 
     return true;
 }
 
+// A picture scaled (not turned, flipped or greyed) blitted from its own pixels onto the target,
+// as the renderer would blit its copy of them: the renderer then needs no copy of the picture.
+bool BlitScaled(const DrawCommand& cmd, const IRect& clip, SDL_Surface* target) {
+    if (!cmd.texture || cmd.angle != 0 || cmd.flipX || cmd.flipY || cmd.gray) return false;
+    if (!Whole(cmd.dx) || !Whole(cmd.dy) || !Whole(cmd.dw) || !Whole(cmd.dh)) return false;
+    SDL_Surface* s = cmd.texture->surface();
+    if (!s || cmd.sw <= 0 || cmd.sh <= 0 || cmd.sx < 0 || cmd.sy < 0 || cmd.sx + cmd.sw > s->w ||
+        cmd.sy + cmd.sh > s->h)
+        return false;
+    if (clip.empty()) return true;
+    SDL_BlendMode mode;
+    SDL_GetSurfaceBlendMode(s, &mode);
+    bool straight = cmd.texture->opaque() && cmd.a == 255;
+    SDL_SetSurfaceBlendMode(s, straight ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+    SDL_SetSurfaceColorMod(s, cmd.r, cmd.g, cmd.b);
+    SDL_SetSurfaceAlphaMod(s, cmd.a);
+    SDL_Rect c{clip.x, clip.y, clip.w, clip.h};
+    SDL_SetClipRect(target, &c);
+    SDL_Rect from{cmd.sx, cmd.sy, cmd.sw, cmd.sh};
+    SDL_Rect to{static_cast<int>(cmd.dx), static_cast<int>(cmd.dy), static_cast<int>(cmd.dw),
+                static_cast<int>(cmd.dh)};
+    SDL_BlitScaled(s, &from, target, &to);
+    SDL_SetClipRect(target, nullptr);
+    SDL_SetSurfaceColorMod(s, 255, 255, 255);
+    SDL_SetSurfaceAlphaMod(s, 255);
+    SDL_SetSurfaceBlendMode(s, mode);
+    return true;
+}
+
 }  // namespace
 
 void Canvas::Replay(SDL_Renderer* renderer, uint64_t generation, const std::vector<DrawCommand>& commands,
@@ -453,7 +482,7 @@ void Canvas::Replay(SDL_Renderer* renderer, uint64_t generation, const std::vect
                 ++nextOccluder;
             const Occluder* later = occluders ? occluders->data() + nextOccluder : nullptr;
             size_t count = occluders ? occluders->size() - nextOccluder : 0;
-            if (DrawDirect(cmd, cut, target, later, count)) continue;
+            if (DrawDirect(cmd, cut, target, later, count) || BlitScaled(cmd, cut, target)) continue;
             rendererDrew = true;
         }
         setClip(use);
