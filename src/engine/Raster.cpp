@@ -54,6 +54,16 @@ inline __m128i Blend2(__m128i s, __m128i d) {
     __m128i ia = _mm_sub_epi16(full, a);
     return _mm_add_epi16(Div255(_mm_mullo_epi16(src, a)), Div255(_mm_mullo_epi16(d, ia)));
 }
+
+// Two pixels' colour lanes greyed: (r·77 + g·150 + b·29) / 256, alpha kept.
+inline __m128i Gray2(__m128i x) {
+    const __m128i weights = _mm_set_epi16(0, 29, 150, 77, 0, 29, 150, 77);
+    const __m128i alphaLanes = _mm_set_epi16(-1, 0, 0, 0, -1, 0, 0, 0);
+    __m128i m = _mm_madd_epi16(x, weights);
+    __m128i lum = _mm_srli_epi32(_mm_add_epi32(m, _mm_shuffle_epi32(m, 0xb1)), 8);
+    lum = _mm_shufflehi_epi16(_mm_shufflelo_epi16(lum, 0), 0);
+    return _mm_or_si128(_mm_andnot_si128(alphaLanes, lum), _mm_and_si128(alphaLanes, x));
+}
 #endif
 
 #if defined(__x86_64__) && defined(__GNUC__)
@@ -77,6 +87,16 @@ __attribute__((target("avx2"))) inline __m256i Blend4(__m256i s, __m256i d) {
     return _mm256_add_epi16(Div255x(_mm256_mullo_epi16(src, a)), Div255x(_mm256_mullo_epi16(d, ia)));
 }
 
+// Two pixels' colour lanes greyed: (r·77 + g·150 + b·29) / 256, alpha kept.
+__attribute__((target("avx2"))) inline __m256i Gray4(__m256i x) {
+    const __m256i weights = _mm256_set_epi16(0, 29, 150, 77, 0, 29, 150, 77, 0, 29, 150, 77, 0, 29, 150, 77);
+    const __m256i alphaLanes = _mm256_set_epi16(-1, 0, 0, 0, -1, 0, 0, 0, -1, 0, 0, 0, -1, 0, 0, 0);
+    __m256i m = _mm256_madd_epi16(x, weights);
+    __m256i lum = _mm256_srli_epi32(_mm256_add_epi32(m, _mm256_shuffle_epi32(m, 0xb1)), 8);
+    lum = _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(lum, 0), 0);
+    return _mm256_or_si256(_mm256_andnot_si256(alphaLanes, lum), _mm256_and_si256(alphaLanes, x));
+}
+
 // Pixels from 0 up to the returned count are drawn (a multiple of 8).
 __attribute__((target("avx2"))) int BlendRow8(uint8_t* d, const uint8_t* s, int n, const Paint& p,
                                               bool modulate) {
@@ -88,9 +108,13 @@ __attribute__((target("avx2"))) int BlendRow8(uint8_t* d, const uint8_t* s, int 
     for (; i + 8 <= n; i += 8) {
         __m256i sv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + i * 4));
         __m256i slo, shi;
-        if (modulate) {
-            slo = Div255x(_mm256_mullo_epi16(_mm256_unpacklo_epi8(sv, zero), tint));
-            shi = Div255x(_mm256_mullo_epi16(_mm256_unpackhi_epi8(sv, zero), tint));
+        if (modulate || p.gray) {
+            slo = _mm256_unpacklo_epi8(sv, zero), shi = _mm256_unpackhi_epi8(sv, zero);
+            if (modulate) {
+                slo = Div255x(_mm256_mullo_epi16(slo, tint));
+                shi = Div255x(_mm256_mullo_epi16(shi, tint));
+            }
+            if (p.gray) slo = Gray4(slo), shi = Gray4(shi);
             sv = _mm256_packus_epi16(slo, shi);
         }
         __m256i alpha = _mm256_and_si256(sv, alphaMask);
@@ -99,7 +123,7 @@ __attribute__((target("avx2"))) int BlendRow8(uint8_t* d, const uint8_t* s, int 
             continue;
         }
         if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(alpha, zero)) == -1) continue;
-        if (!modulate) slo = _mm256_unpacklo_epi8(sv, zero), shi = _mm256_unpackhi_epi8(sv, zero);
+        if (!modulate && !p.gray) slo = _mm256_unpacklo_epi8(sv, zero), shi = _mm256_unpackhi_epi8(sv, zero);
         __m256i dv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d + i * 4));
         __m256i lo = Blend4(slo, _mm256_unpacklo_epi8(dv, zero));
         __m256i hi = Blend4(shi, _mm256_unpackhi_epi8(dv, zero));
@@ -129,19 +153,23 @@ void BlendRow(uint8_t* d, const uint8_t* s, int n, const Paint& p) {
     bool modulate = p.r != 255 || p.g != 255 || p.b != 255 || p.a != 255;
     int i = 0;
 #if defined(PINTU_AVX2)
-    if (!p.gray && n >= 8 && HasAvx2()) i = BlendRow8(d, s, n, p, modulate);
+    if (n >= 8 && HasAvx2()) i = BlendRow8(d, s, n, p, modulate);
 #endif
 #if defined(__SSE2__)
-    if (!p.gray) {
+    {
         const __m128i zero = _mm_setzero_si128();
         const __m128i alphaMask = _mm_set1_epi32(static_cast<int>(0xff000000u));
         const __m128i tint = _mm_set_epi16(p.a, p.b, p.g, p.r, p.a, p.b, p.g, p.r);
         for (; i + 4 <= n; i += 4) {
             __m128i sv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i * 4));
             __m128i slo, shi;
-            if (modulate) {
-                slo = Div255(_mm_mullo_epi16(_mm_unpacklo_epi8(sv, zero), tint));
-                shi = Div255(_mm_mullo_epi16(_mm_unpackhi_epi8(sv, zero), tint));
+            if (modulate || p.gray) {
+                slo = _mm_unpacklo_epi8(sv, zero), shi = _mm_unpackhi_epi8(sv, zero);
+                if (modulate) {
+                    slo = Div255(_mm_mullo_epi16(slo, tint));
+                    shi = Div255(_mm_mullo_epi16(shi, tint));
+                }
+                if (p.gray) slo = Gray2(slo), shi = Gray2(shi);
                 sv = _mm_packus_epi16(slo, shi);
             }
             __m128i alpha = _mm_and_si128(sv, alphaMask);
@@ -150,7 +178,7 @@ void BlendRow(uint8_t* d, const uint8_t* s, int n, const Paint& p) {
                 continue;
             }
             if (_mm_movemask_epi8(_mm_cmpeq_epi32(alpha, zero)) == 0xffff) continue;
-            if (!modulate) slo = _mm_unpacklo_epi8(sv, zero), shi = _mm_unpackhi_epi8(sv, zero);
+            if (!modulate && !p.gray) slo = _mm_unpacklo_epi8(sv, zero), shi = _mm_unpackhi_epi8(sv, zero);
             __m128i dv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i * 4));
             __m128i lo = Blend2(slo, _mm_unpacklo_epi8(dv, zero));
             __m128i hi = Blend2(shi, _mm_unpackhi_epi8(dv, zero));

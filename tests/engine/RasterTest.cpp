@@ -124,6 +124,50 @@ TEST(RasterTest, PicturesBlendAsSdlBlendsThem) {
     SDL_FreeSurface(picture);
 }
 
+// Rows drawn eight, four or one pixel at a time give the same pixels: a picture drawn whole
+// against the same picture drawn a column at a time (the pixel-by-pixel path only).
+TEST(RasterTest, WideAndNarrowPathsAgreeBitForBit) {
+    constexpr int kW = 45, kH = 256;
+    SDL_Surface* picture = Surface(kW, kH);
+    for (int y = 0; y < kH; ++y)
+        for (int x = 0; x < kW; ++x) {
+            uint8_t* p = At(picture, x, y);
+            p[0] = static_cast<uint8_t>(x * 13 + y), p[1] = static_cast<uint8_t>(y * 5 - x),
+            p[2] = static_cast<uint8_t>(x * x), p[3] = static_cast<uint8_t>((x * 40 + y) % 3 ? y : 255);
+        }
+    struct Case {
+        const char* what;
+        uint8_t r, g, b, a;
+        bool gray;
+    };
+    const Case cases[] = {
+        {"as it is", 255, 255, 255, 255, false},
+        {"tinted and faded", 30, 255, 180, 77, false},
+        {"greyed", 255, 255, 255, 255, true},
+        {"tinted, faded and greyed", 200, 90, 255, 140, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        raster::Paint paint;
+        paint.r = c.r, paint.g = c.g, paint.b = c.b, paint.a = c.a;
+        paint.gray = c.gray;
+        SDL_Surface* whole = Surface(kW, kH);
+        SDL_Surface* columns = Surface(kW, kH);
+        PaintBackground(whole);
+        PaintBackground(columns);
+        raster::Blit(TargetOf(whole), {0, 0, kW, kH}, static_cast<uint8_t*>(picture->pixels), picture->pitch,
+                     0, 0, paint);
+        for (int x = 0; x < kW; ++x)
+            raster::Blit(TargetOf(columns), {x, 0, x + 1, kH}, static_cast<uint8_t*>(picture->pixels),
+                         picture->pitch, x, 0, paint);
+        Differences d = Compare(whole, columns);
+        EXPECT_EQ(d.count, 0) << "largest " << d.largest;
+        SDL_FreeSurface(whole);
+        SDL_FreeSurface(columns);
+    }
+    SDL_FreeSurface(picture);
+}
+
 TEST(RasterTest, FillsMatchSdlsBlendedFillsExactly) {
     for (int a : {0, 1, 77, 101, 128, 254, 255}) {
         SCOPED_TRACE(a);
