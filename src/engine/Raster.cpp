@@ -107,7 +107,7 @@ __attribute__((target("avx2"))) int BlendRow8(uint8_t* d, const uint8_t* s, int 
     int i = 0;
     for (; i + 8 <= n; i += 8) {
         __m256i sv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + i * 4));
-        __m256i slo, shi;
+        __m256i slo = zero, shi = zero;
         if (modulate || p.gray) {
             slo = _mm256_unpacklo_epi8(sv, zero), shi = _mm256_unpackhi_epi8(sv, zero);
             if (modulate) {
@@ -162,7 +162,7 @@ void BlendRow(uint8_t* d, const uint8_t* s, int n, const Paint& p) {
         const __m128i tint = _mm_set_epi16(p.a, p.b, p.g, p.r, p.a, p.b, p.g, p.r);
         for (; i + 4 <= n; i += 4) {
             __m128i sv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i * 4));
-            __m128i slo, shi;
+            __m128i slo = zero, shi = zero;
             if (modulate || p.gray) {
                 slo = _mm_unpacklo_epi8(sv, zero), shi = _mm_unpackhi_epi8(sv, zero);
                 if (modulate) {
