@@ -413,6 +413,30 @@ bool BlitScaled(const DrawCommand& cmd, const IRect& clip, SDL_Surface* target) 
         cmd.sy + cmd.sh > s->h)
         return false;
     if (clip.empty()) return true;
+    int w = static_cast<int>(cmd.dw), h = static_cast<int>(cmd.dh);
+    if (Texture::SmoothScaling() && (w != cmd.sw || h != cmd.sh)) {
+        // Filtered, as the renderer filters in a window: stretched to the drawn size, then drawn
+        // one to one.
+        constexpr int kMaxSide = 4096;
+        if (w > kMaxSide || h > kMaxSide) return false;
+        SDL_Surface* stretched = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
+        SDL_Rect from{cmd.sx, cmd.sy, cmd.sw, cmd.sh};
+        if (!stretched || SDL_SoftStretchLinear(s, &from, stretched, nullptr) != 0) {
+            if (stretched) SDL_FreeSurface(stretched);
+            return false;
+        }
+        int x0 = static_cast<int>(cmd.dx), y0 = static_cast<int>(cmd.dy);
+        raster::Box cut{std::max(x0, clip.x), std::max(y0, clip.y), std::min(x0 + w, clip.x + clip.w),
+                        std::min(y0 + h, clip.y + clip.h)};
+        raster::Paint p;
+        p.r = cmd.r, p.g = cmd.g, p.b = cmd.b, p.a = cmd.a;
+        p.opaque = cmd.texture->opaque();
+        raster::Blit({static_cast<uint8_t*>(target->pixels), target->pitch, target->w, target->h}, cut,
+                     static_cast<const uint8_t*>(stretched->pixels), stretched->pitch, cut.x0 - x0,
+                     cut.y0 - y0, p);
+        SDL_FreeSurface(stretched);
+        return true;
+    }
     SDL_BlendMode mode;
     SDL_GetSurfaceBlendMode(s, &mode);
     bool straight = cmd.texture->opaque() && cmd.a == 255;

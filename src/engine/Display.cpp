@@ -36,6 +36,11 @@ struct DisplayState {
     bool incremental = false;
     SDL_Texture* layer = nullptr;
     int layerW = 0, layerH = 0;
+    // A window on the software renderer: the frame is drawn into a canvas of the window's size in
+    // memory (as headless, straight into its pixels) and the parts drawn are copied to the layer.
+    bool software = false;
+    SDL_Surface* canvas = nullptr;
+    SDL_Renderer* canvasRenderer = nullptr;  // for what the canvas cannot draw itself
     bool layerValid = false;
     bool presentDue = false;  // the window was uncovered: show the layer again
     bool invalidated = false;
@@ -197,7 +202,24 @@ bool DrawScene(bool all) {
     OutputSize(w, h);
     if (!d.headless && (!d.layer || d.layerW != w || d.layerH != h)) {
         if (d.layer) SDL_DestroyTexture(d.layer);
-        d.layer = SDL_CreateTexture(d.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w, h);
+        d.layer = nullptr;
+        if (d.canvasRenderer) SDL_DestroyRenderer(d.canvasRenderer);
+        if (d.canvas) SDL_FreeSurface(d.canvas);
+        d.canvas = nullptr, d.canvasRenderer = nullptr;
+        if (d.software) {
+            d.canvas = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
+            d.canvasRenderer = d.canvas ? SDL_CreateSoftwareRenderer(d.canvas) : nullptr;
+            if (d.canvasRenderer) {
+                SDL_SetRenderDrawBlendMode(d.canvasRenderer, SDL_BLENDMODE_BLEND);
+                // Uploads belong to the renderer that draws the pictures: a new one, a new generation.
+                d.generation = gNextGeneration++;
+                Texture::SetLiveRenderer(d.generation, true);
+                d.layer =
+                    SDL_CreateTexture(d.renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STREAMING, w, h);
+            }
+        } else {
+            d.layer = SDL_CreateTexture(d.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w, h);
+        }
         d.layerW = w, d.layerH = h;
         d.layerValid = false;
         if (!d.layer) Log::Error(std::string("window layer: ") + SDL_GetError());
@@ -211,7 +233,25 @@ bool DrawScene(bool all) {
         if (area * 2 > int64_t(w) * h) whole = true;
     }
     bool drew = whole || !d.dirty.empty();
-    if (drew) {
+    if (drew && d.canvas && d.layer) {
+        auto copy = [&](const SDL_Rect* r) {
+            const uint8_t* px = static_cast<const uint8_t*>(d.canvas->pixels);
+            if (r) px += static_cast<ptrdiff_t>(r->y) * d.canvas->pitch + r->x * 4;
+            SDL_UpdateTexture(d.layer, r, px, d.canvas->pitch);
+        };
+        if (whole) {
+            Canvas::Replay(d.canvasRenderer, d.generation, d.commands, nullptr, d.canvas, &d.occluders);
+            copy(nullptr);
+            area = int64_t(w) * h;
+        } else {
+            for (auto& r : d.dirty) {
+                Canvas::Replay(d.canvasRenderer, d.generation, d.commands, &r, d.canvas, &d.occluders);
+                IRect in = Intersect(r, {0, 0, w, h});
+                SDL_Rect sr{in.x, in.y, in.w, in.h};
+                if (!in.empty()) copy(&sr);
+            }
+        }
+    } else if (drew) {
         if (d.layer) SDL_SetRenderTarget(d.renderer, d.layer);
         if (whole) {
             Canvas::Replay(d.renderer, d.generation, d.commands, nullptr, d.target, &d.occluders);
@@ -221,6 +261,8 @@ bool DrawScene(bool all) {
                 Canvas::Replay(d.renderer, d.generation, d.commands, &r, d.target, &d.occluders);
         }
         if (d.layer) SDL_SetRenderTarget(d.renderer, nullptr);
+    }
+    if (drew) {
         ++d.stats.framesDrawn;
         d.stats.lastPixels = static_cast<uint64_t>(area);
     }
@@ -296,6 +338,8 @@ bool Display::Open(bool headless, std::string* error) {
         d.renderer = SDL_CreateRenderer(d.window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
         if (!d.renderer) d.renderer = SDL_CreateRenderer(d.window, -1, SDL_RENDERER_SOFTWARE);
         if (!d.renderer) return fail(std::string("renderer: ") + SDL_GetError());
+        SDL_RendererInfo info;
+        d.software = SDL_GetRendererInfo(d.renderer, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
     }
     SDL_SetRenderDrawBlendMode(d.renderer, SDL_BLENDMODE_BLEND);
     d.generation = gNextGeneration++;
@@ -320,6 +364,8 @@ void Display::Close() {
     d.commands.clear();
     d.last.clear();
     if (d.layer) SDL_DestroyTexture(d.layer);
+    if (d.canvasRenderer) SDL_DestroyRenderer(d.canvasRenderer);
+    if (d.canvas) SDL_FreeSurface(d.canvas);
     Texture::SetLiveRenderer(0);
     if (d.renderer) SDL_DestroyRenderer(d.renderer);
     if (d.window) SDL_DestroyWindow(d.window);
@@ -446,6 +492,7 @@ SDL_Surface* Display::ReadPixels() {
     if (d.headless) return SDL_ConvertSurfaceFormat(d.target, SDL_PIXELFORMAT_RGBA32, 0);
     // The layer holds the frame as last drawn.
     DrawScene(false);
+    if (d.canvas) return SDL_ConvertSurfaceFormat(d.canvas, SDL_PIXELFORMAT_RGBA32, 0);
     int w = 0, h = 0;
     SDL_GetRendererOutputSize(d.renderer, &w, &h);
     SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
