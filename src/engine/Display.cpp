@@ -288,12 +288,16 @@ void Present() {
 void DrawNode(Canvas& canvas, Node* n) {
     if (!n->activeSelf() || n->destroyed()) return;
     bool mask = false;
-    if (auto m = n->GetComponent<RectMask>(); m && m->enabled()) {
-        canvas.PushClip(n->WorldRect());
-        mask = true;
-    }
     for (auto& c : n->components())
-        if (auto g = dynamic_cast<Graphic*>(c.get()); g && g->enabled()) {
+        if (c->ClipsChildren()) {
+            if (c->enabled()) {
+                canvas.PushClip(n->WorldRect());
+                mask = true;
+            }
+            break;  // the first mask decides, as GetComponent finds it
+        }
+    for (auto& c : n->components())
+        if (const Graphic* g = c->AsGraphic(); g && g->enabled()) {
             canvas.SetOwner(g);
             g->Draw(canvas);
         }

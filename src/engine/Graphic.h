@@ -22,6 +22,7 @@ class Graphic : public Component {
     // True when this graphic is enabled on a node shown in the tree.
     bool IsShown() const;
     const char* TypeName() const override { return "Graphic"; }
+    const Graphic* AsGraphic() const override { return this; }
 
   protected:
     void CopyGraphicTo(Graphic& g) const {

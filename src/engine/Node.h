@@ -31,6 +31,10 @@ class Component {
     virtual std::unique_ptr<Component> Clone() const { return nullptr; }
     // Human-readable type name (for logs and the dump).
     virtual const char* TypeName() const { return "Component"; }
+    // For drawing, which asks every node every frame (cheaper than a dynamic_cast): the component
+    // as a graphic, or null; whether it clips what is below its node.
+    virtual const class Graphic* AsGraphic() const { return nullptr; }
+    virtual bool ClipsChildren() const { return false; }
 
   private:
     friend class Node;

@@ -12,6 +12,7 @@ class RectMask : public Component {
         return m;
     }
     const char* TypeName() const override { return "RectMask"; }
+    bool ClipsChildren() const override { return true; }
 };
 
 }  // namespace eng
