@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "data/PlayerData.h"
+#include "data/RecordText.h"
 #include "engine/Singleton.h"
 
 // Owner of the one player record: keeps it encrypted in the preference store, loads or makes it at
@@ -30,11 +31,15 @@ class DataManager : public eng::SingletonBehaviour<DataManager> {
       public:
         explicit SaveCipher(std::string key) : _key(std::move(key)) {}
         std::optional<std::string> Encrypt(std::string_view text, std::string* error = nullptr) const;
+        // The same into out, whose buffer is reused (as is the cipher's own for the bytes between):
+        // false (and *error) on failure.
+        bool EncryptTo(std::string_view text, std::string& out, std::string* error = nullptr) const;
         // nullopt (and *error) on bad Base64, a wrong key or bad padding. A leading BOM is skipped.
         std::optional<std::string> Decrypt(std::string_view stored, std::string* error = nullptr) const;
 
       private:
         std::string _key;
+        mutable std::string _bytes;
     };
 
     const char* TypeName() const override { return "DataManager"; }
@@ -100,7 +105,10 @@ class DataManager : public eng::SingletonBehaviour<DataManager> {
     float createEnergyMaxTime = 0;
     // Set when an unreadable stored record could not be kept aside: it is then never overwritten.
     bool _storeLocked = false;
-    size_t _lastTextSize = 0;
+    // A save's buffers, kept from one save to the next: the record's text (its unchanged parts
+    // kept, see RecordText) and the stored text.
+    record_text::RecordText<::PlayerData> _recordText;
+    std::string _saveText, _storedText;
     bool _saveFailing = false;
     // The player has not been told yet (no tip view was up when the save failed).
     bool _saveTipPending = false;

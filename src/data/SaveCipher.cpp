@@ -9,9 +9,15 @@ constexpr std::string_view kBom = "\xEF\xBB\xBF";
 }
 
 std::optional<std::string> DataManager::SaveCipher::Encrypt(std::string_view text, std::string* error) const {
-    auto bytes = eng::AesEcbEncrypt(_key, text, error);
-    if (!bytes) return std::nullopt;
-    return eng::Base64Encode(*bytes);
+    std::string out;
+    if (!EncryptTo(text, out, error)) return std::nullopt;
+    return out;
+}
+
+bool DataManager::SaveCipher::EncryptTo(std::string_view text, std::string& out, std::string* error) const {
+    if (!eng::AesEcbEncryptTo(_key, text, _bytes, error)) return false;
+    eng::Base64EncodeTo(_bytes, out);
+    return true;
 }
 
 std::optional<std::string> DataManager::SaveCipher::Decrypt(std::string_view stored,

@@ -10,11 +10,16 @@ namespace eng {
 
 std::optional<std::string> AesEcbEncrypt(std::string_view key, std::string_view plain,
                                          std::string* error = nullptr);
+// The same into out, whose buffer is reused; false (out empty) and *error on failure.
+bool AesEcbEncryptTo(std::string_view key, std::string_view plain, std::string& out,
+                     std::string* error = nullptr);
 std::optional<std::string> AesEcbDecrypt(std::string_view key, std::string_view cipher,
                                          std::string* error = nullptr);
 
 // Padding "=", no line breaks.
 std::string Base64Encode(std::string_view bytes);
+// The same into out, whose buffer is reused.
+void Base64EncodeTo(std::string_view bytes, std::string& out);
 // Strict: standard alphabet, length a multiple of 4, padding only at the end.
 std::optional<std::string> Base64Decode(std::string_view text, std::string* error = nullptr);
 
