@@ -152,11 +152,14 @@ BENCHMARK(BM_RecordTextKeptParts);
 
 void BM_EncryptRecordText(benchmark::State& state) {
     Store store;
-    std::string text = eng::ToJson(*store.dm->PlayerData());
+    // Two texts of saves a millisecond apart, in turn, as the cipher meets them in a save.
+    PlayerData& record = *store.dm->PlayerData();
+    std::string texts[2] = {eng::ToJson(record), (++record.EndTime, eng::ToJson(record))};
     DataManager::SaveCipher cipher(DataManager::DefaultSaveKey);
     std::string stored;
+    size_t i = 0;
     for (auto _ : state) {
-        cipher.EncryptTo(text, stored);
+        cipher.EncryptTo(texts[i++ & 1], stored);
         benchmark::DoNotOptimize(stored.data());
     }
 }

@@ -45,14 +45,16 @@ bool repairUtf8(std::string& text) {
     for (size_t i = 0; i < text.size();) {
         // Nearly all of the record is ASCII: pass it 32 bytes, then eight, at a time.
         constexpr uint64_t kHigh = 0x8080808080808080ull;
-        uint64_t w[4];
+        const char* p = text.data() + i;
+        uint64_t a, b, c, d;
         if (i + 32 <= text.size() &&
-            (std::memcpy(w, text.data() + i, 32), !((w[0] | w[1] | w[2] | w[3]) & kHigh))) {
+            (std::memcpy(&a, p, 8), std::memcpy(&b, p + 8, 8), std::memcpy(&c, p + 16, 8),
+             std::memcpy(&d, p + 24, 8), !((a | b | c | d) & kHigh))) {
             if (repaired) out.append(text, i, 32);
             i += 32;
             continue;
         }
-        if (i + 8 <= text.size() && (std::memcpy(w, text.data() + i, 8), !(w[0] & kHigh))) {
+        if (i + 8 <= text.size() && (std::memcpy(&a, p, 8), !(a & kHigh))) {
             if (repaired) out.append(text, i, 8);
             i += 8;
             continue;

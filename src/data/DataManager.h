@@ -31,15 +31,19 @@ class DataManager : public eng::SingletonBehaviour<DataManager> {
       public:
         explicit SaveCipher(std::string key) : _key(std::move(key)) {}
         std::optional<std::string> Encrypt(std::string_view text, std::string* error = nullptr) const;
-        // The same into out, whose buffer is reused (as is the cipher's own for the bytes between):
-        // false (and *error) on failure.
+        // The same into out, whose buffer is reused: false (and *error) on failure. The blocks of
+        // the text that are as they were in the last text keep their stored form (a cipher is
+        // used by one thread).
         bool EncryptTo(std::string_view text, std::string& out, std::string* error = nullptr) const;
         // nullopt (and *error) on bad Base64, a wrong key or bad padding. A leading BOM is skipped.
         std::optional<std::string> Decrypt(std::string_view stored, std::string* error = nullptr) const;
 
       private:
         std::string _key;
-        mutable std::string _bytes;
+        // The last text, padded, and its stored form (valid after a success), and a buffer for
+        // the cipher's bytes.
+        mutable std::string _plain, _stored, _bytes;
+        mutable bool _lastValid = false;
     };
 
     const char* TypeName() const override { return "DataManager"; }

@@ -23,6 +23,9 @@ bool SameText(const T& a, const T& b) {
         return std::memcmp(&a, &b, sizeof(T)) == 0;
     } else if constexpr (eng::json::IsVector<T>::value) {
         if (a.size() != b.size()) return false;
+        using E = typename T::value_type;
+        if constexpr (std::is_integral_v<E> && !std::is_same_v<E, bool>)
+            return a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(E)) == 0;
         for (size_t i = 0; i < a.size(); ++i)
             if (!SameText(a[i], b[i])) return false;
         return true;

@@ -1,3 +1,6 @@
+#include <algorithm>
+#include <cstring>
+
 #include "data/DataManager.h"
 #include "engine/Crypto.h"
 
@@ -15,8 +18,55 @@ std::optional<std::string> DataManager::SaveCipher::Encrypt(std::string_view tex
 }
 
 bool DataManager::SaveCipher::EncryptTo(std::string_view text, std::string& out, std::string* error) const {
-    if (!eng::AesEcbEncryptTo(_key, text, _bytes, error)) return false;
-    eng::Base64EncodeTo(_bytes, out);
+    // ECB enciphers each 16-byte block on its own, and Base64 writes each 3 bytes on their own:
+    // a group of 48 bytes, 3 blocks, is 64 characters that depend on those bytes alone. A group
+    // that is as it was in the last text keeps its characters where they are; the others are
+    // enciphered and written, a run of groups at a time. A save changes a few numbers of the
+    // record, so most of the text is only compared.
+    constexpr size_t kGroup = 48;
+    const size_t pad = 16 - text.size() % 16;  // PKCS#7: 1 to 16 bytes, each holding the count
+    const size_t padded = text.size() + pad, full = padded / kGroup;
+    const size_t lastSize = _lastValid ? _plain.size() : 0;
+    // The padded text in groups: straight from the text, the last one or two through a buffer
+    // holding the padding.
+    char end[2 * kGroup];
+    const size_t endFrom = std::min(text.size() / kGroup * kGroup, full * kGroup);
+    std::memcpy(end, text.data() + endFrom, text.size() - endFrom);
+    std::memset(end + text.size() - endFrom, static_cast<int>(pad), pad);
+    auto group = [&](size_t at) { return at >= endFrom ? end + (at - endFrom) : text.data() + at; };
+    _plain.resize(padded);
+    _stored.resize(4 * ((padded + 2) / 3));
+    auto encode = [&](size_t from, size_t to) {
+        for (size_t at = from; at < to; at += kGroup)
+            std::memcpy(_plain.data() + at, group(at), std::min(kGroup, to - at));
+        _bytes.resize(to - from);
+        if (!eng::AesEcbEncryptBlocks(_key, _plain.data() + from, to - from, _bytes.data(), error))
+            return false;
+        eng::Base64EncodeInto(_bytes.data(), to - from, _stored.data() + from / 3 * 4);
+        return true;
+    };
+    bool ok = true;
+    for (size_t g = 0; ok && g < full;) {
+        auto same = [&](size_t k) {
+            return (k + 1) * kGroup <= lastSize &&
+                   std::memcmp(group(k * kGroup), _plain.data() + k * kGroup, kGroup) == 0;
+        };
+        if (same(g)) {
+            ++g;
+            continue;
+        }
+        size_t first = g;
+        while (g < full && !same(g)) ++g;
+        ok = encode(first * kGroup, g * kGroup);
+    }
+    // The last blocks, short of a group, end with the padding characters: always written.
+    if (ok && padded % kGroup) ok = encode(full * kGroup, padded);
+    _lastValid = ok;
+    if (!ok) {
+        out.clear();
+        return false;
+    }
+    out.assign(_stored);
     return true;
 }
 

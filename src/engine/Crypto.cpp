@@ -24,48 +24,66 @@ const EVP_CIPHER* CipherFor(size_t keyLen) {
     }
 }
 
-// Into out (its buffer reused: a caller that encrypts every save allocates nothing).
-bool Run(bool encrypt, std::string_view key, std::string_view in, std::string& out, std::string* error) {
+enum class Use { Decrypt, Encrypt, EncryptBlocks };
+
+// The key schedule of the last key of each use is kept (per thread): the same save key encrypts
+// every save of the player record.
+struct Kept {
+    std::string key;
+    std::unique_ptr<EVP_CIPHER_CTX, decltype(&EVP_CIPHER_CTX_free)> ctx{nullptr, EVP_CIPHER_CTX_free};
+};
+Kept& Slot(Use use) {
+    thread_local Kept kept[3];
+    return kept[static_cast<int>(use)];
+}
+
+// The context for that use of the key, ready for the next text; null (and *error) when it cannot
+// be made.
+EVP_CIPHER_CTX* Context(Use use, std::string_view key, std::string* error) {
     const EVP_CIPHER* cipher = CipherFor(key.size());
     if (!cipher) {
         if (error) *error = "AES key must be 16, 24 or 32 bytes, not " + std::to_string(key.size());
-        return false;
+        return nullptr;
     }
-    if (!encrypt && (in.empty() || in.size() % 16 != 0)) {
-        if (error)
-            *error =
-                "AES cipher text length " + std::to_string(in.size()) + " is not a whole number of blocks";
-        return false;
-    }
-    // The key schedule of the last key used each way is kept (per thread): the same save key
-    // encrypts every save of the player record.
-    struct Kept {
-        std::string key;
-        std::unique_ptr<EVP_CIPHER_CTX, decltype(&EVP_CIPHER_CTX_free)> ctx{nullptr, EVP_CIPHER_CTX_free};
-    };
-    thread_local Kept kept[2];
-    Kept& slot = kept[encrypt ? 1 : 0];
+    Kept& slot = Slot(use);
     bool fresh = !slot.ctx || slot.key != key;
     if (fresh) {
         slot.ctx.reset(EVP_CIPHER_CTX_new());
         slot.key.clear();
     }
     EVP_CIPHER_CTX* ctx = slot.ctx.get();
+    int encrypt = use == Use::Decrypt ? 0 : 1;
     const auto* k = reinterpret_cast<const unsigned char*>(key.data());
-    if (!ctx || (fresh ? EVP_CipherInit_ex(ctx, cipher, nullptr, k, nullptr, encrypt ? 1 : 0)
-                       : EVP_CipherInit_ex(ctx, nullptr, nullptr, nullptr, nullptr, encrypt ? 1 : 0)) != 1) {
+    if (!ctx ||
+        (fresh ? EVP_CipherInit_ex(ctx, cipher, nullptr, k, nullptr, encrypt)
+               : EVP_CipherInit_ex(ctx, nullptr, nullptr, nullptr, nullptr, encrypt)) != 1 ||
+        (fresh && use == Use::EncryptBlocks && EVP_CIPHER_CTX_set_padding(ctx, 0) != 1)) {
         slot.ctx.reset();
         if (error) *error = "AES initialisation failed";
-        return false;
+        return nullptr;
     }
     if (fresh) slot.key.assign(key);
+    return ctx;
+}
+
+// Into out (its buffer reused: a caller that encrypts every save allocates nothing).
+bool Run(bool encrypt, std::string_view key, std::string_view in, std::string& out, std::string* error) {
+    if (!encrypt && (in.empty() || in.size() % 16 != 0)) {
+        if (error)
+            *error =
+                "AES cipher text length " + std::to_string(in.size()) + " is not a whole number of blocks";
+        return false;
+    }
+    Use use = encrypt ? Use::Encrypt : Use::Decrypt;
+    EVP_CIPHER_CTX* ctx = Context(use, key, error);
+    if (!ctx) return false;
     out.resize(in.size() + 16);  // room for the padding block
     int n1 = 0, n2 = 0;
     auto* o = reinterpret_cast<unsigned char*>(out.data());
     if (EVP_CipherUpdate(ctx, o, &n1, reinterpret_cast<const unsigned char*>(in.data()),
                          static_cast<int>(in.size())) != 1 ||
         EVP_CipherFinal_ex(ctx, o + n1, &n2) != 1) {
-        slot.ctx.reset();  // started afresh next time
+        Slot(use).ctx.reset();  // started afresh next time
         out.clear();
         if (error)
             *error =
@@ -111,17 +129,32 @@ bool AesEcbEncryptTo(std::string_view key, std::string_view plain, std::string& 
     return Run(true, key, plain, out, error);
 }
 
+bool AesEcbEncryptBlocks(std::string_view key, const void* in, size_t n, void* out, std::string* error) {
+    if (n % 16 != 0) {
+        if (error) *error = "AES blocks of " + std::to_string(n) + " bytes are not whole blocks";
+        return false;
+    }
+    EVP_CIPHER_CTX* ctx = Context(Use::EncryptBlocks, key, error);
+    if (!ctx) return false;
+    int n1 = 0;
+    if (n > 0 && EVP_CipherUpdate(ctx, static_cast<unsigned char*>(out), &n1,
+                                  static_cast<const unsigned char*>(in), static_cast<int>(n)) != 1) {
+        Slot(Use::EncryptBlocks).ctx.reset();
+        if (error) *error = "AES encryption failed";
+        return false;
+    }
+    return true;
+}
+
 std::optional<std::string> AesEcbDecrypt(std::string_view key, std::string_view cipher, std::string* error) {
     std::string out;
     if (!Run(false, key, cipher, out, error)) return std::nullopt;
     return out;
 }
 
-void Base64EncodeTo(std::string_view bytes, std::string& out) {
-    out.resize(4 * ((bytes.size() + 2) / 3));
-    const auto* in = reinterpret_cast<const unsigned char*>(bytes.data());
-    char* o = out.data();
-    size_t n = bytes.size(), i = 0;
+void Base64EncodeInto(const void* bytes, size_t n, char* o) {
+    const auto* in = static_cast<const unsigned char*>(bytes);
+    size_t i = 0;
     // Six bytes at a time from one load of eight: four 12-bit values, four pairs of characters.
     for (; i + 8 <= n; i += 6, o += 8) {
         uint64_t v;
@@ -144,6 +177,11 @@ void Base64EncodeTo(std::string_view bytes, std::string& out) {
         o[2] = left == 2 ? kAlphabet[(v >> 6) & 63] : '=';
         o[3] = '=';
     }
+}
+
+void Base64EncodeTo(std::string_view bytes, std::string& out) {
+    out.resize(4 * ((bytes.size() + 2) / 3));
+    Base64EncodeInto(bytes.data(), bytes.size(), out.data());
 }
 
 std::string Base64Encode(std::string_view bytes) {
