@@ -82,7 +82,9 @@ void BM_SavePlayerData(benchmark::State& state) {
     for (auto _ : state) store.Save();
     state.counters["bytes"] = static_cast<double>(eng::Prefs::GetString(DataManager::PlayerKey).size());
 }
-BENCHMARK(BM_SavePlayerData);
+// Five runs each and their median: a run now and then meets the disk flushing the store's log
+// (a checkpoint's sync, the machine's other writers) and would decide the ratio alone.
+BENCHMARK(BM_SavePlayerData)->Repetitions(5)->ReportAggregatesOnly(true);
 
 // The baseline: storing the text a save produces, without making it: saves made beforehand, set
 // in turn, each different from the one before it, as every real save is.
@@ -95,7 +97,7 @@ void BM_BarePrefsSetOfTheSameText(benchmark::State& state) {
         eng::Prefs::SetString(DataManager::PlayerKey, texts[i++ % texts.size()]);
     }
 }
-BENCHMARK(BM_BarePrefsSetOfTheSameText);
+BENCHMARK(BM_BarePrefsSetOfTheSameText)->Repetitions(5)->ReportAggregatesOnly(true);
 
 // The two above side by side on one store, a save and a bare set in turn, so that both meet the
 // same store and the same load on a shared machine: the ratio of their medians is the figure to
