@@ -158,12 +158,8 @@ void BM_EncryptRecordText(benchmark::State& state) {
     PlayerData& record = *store.dm->PlayerData();
     std::string texts[2] = {eng::ToJson(record), (++record.EndTime, eng::ToJson(record))};
     DataManager::SaveCipher cipher(DataManager::DefaultSaveKey);
-    std::string stored;
     size_t i = 0;
-    for (auto _ : state) {
-        cipher.EncryptTo(texts[i++ & 1], stored);
-        benchmark::DoNotOptimize(stored.data());
-    }
+    for (auto _ : state) benchmark::DoNotOptimize(cipher.EncryptKept(texts[i++ & 1]));
 }
 BENCHMARK(BM_EncryptRecordText);
 

@@ -196,8 +196,8 @@ void DataManager::SavePlayerData() {
         if (repairUtf8(_saveText))
             eng::Log::Error(
                 "DataManager: the player record held text that is not UTF-8; it was replaced by U+FFFD");
-        if (_rijndaelManaged->EncryptTo(_saveText, _storedText, &error) &&
-            eng::Prefs::SetString(PlayerKey, _storedText)) {
+        const std::string* stored = _rijndaelManaged->EncryptKept(_saveText, &error);
+        if (stored && eng::Prefs::SetString(PlayerKey, *stored)) {
             if (_saveFailing) eng::Log::Info("DataManager: the player record is saved again");
             _saveFailing = false;
             return;

@@ -35,6 +35,8 @@ class DataManager : public eng::SingletonBehaviour<DataManager> {
         // the text that are as they were in the last text keep their stored form (a cipher is
         // used by one thread).
         bool EncryptTo(std::string_view text, std::string& out, std::string* error = nullptr) const;
+        // The same, kept by the cipher until its next use; null (and *error) on failure.
+        const std::string* EncryptKept(std::string_view text, std::string* error = nullptr) const;
         // nullopt (and *error) on bad Base64, a wrong key or bad padding. A leading BOM is skipped.
         std::optional<std::string> Decrypt(std::string_view stored, std::string* error = nullptr) const;
 
@@ -110,9 +112,9 @@ class DataManager : public eng::SingletonBehaviour<DataManager> {
     // Set when an unreadable stored record could not be kept aside: it is then never overwritten.
     bool _storeLocked = false;
     // A save's buffers, kept from one save to the next: the record's text (its unchanged parts
-    // kept, see RecordText) and the stored text.
+    // kept, see RecordText); the cipher keeps the stored text.
     record_text::RecordText<::PlayerData> _recordText;
-    std::string _saveText, _storedText;
+    std::string _saveText;
     bool _saveFailing = false;
     // The player has not been told yet (no tip view was up when the save failed).
     bool _saveTipPending = false;

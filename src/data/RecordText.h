@@ -1,8 +1,9 @@
 #pragma once
-// A record's JSON text exactly as eng::json writes it, keeping the text of its lists and inner
-// records from the last time it was written: a part that would be written as before (compared
-// field by field as declared) is copied, not written again. The player record is saved whole
-// after every change, and most changes touch a number or two of it.
+// A record's JSON text exactly as eng::json writes it, keeping the text from the last time it was
+// written: the fields that would be written as before (compared value by value, as declared) are
+// copied from it, a stretch of them at a time, and only the others are written again. The player
+// record is saved whole after every change, and most changes touch a number or two of it.
+#include <array>
 #include <cstring>
 #include <optional>
 #include <string>
@@ -44,58 +45,79 @@ class RecordText {
   public:
     // Appends the record's text to out.
     void Write(std::string& out, const T& record) {
+        const size_t base = out.size();
+        // Not to be trusted again should this write not end (a failed allocation).
+        _reuse = _valid;
+        _valid = false;
         out.push_back('{');
-        WriteFields(out, record, std::make_index_sequence<std::tuple_size_v<Fields>>());
+        _pos = 1;
+        _runFrom = _runTo = 0;
+        WriteFields(out, record, std::make_index_sequence<kCount>());
+        FlushRun(out);
         out.push_back('}');
+        _last.assign(out, base);
+        std::swap(_begin, _newBegin);
+        std::swap(_end, _newEnd);
+        _valid = true;
     }
 
   private:
     using Fields = decltype(T::JsonFields());
+    static constexpr size_t kCount = std::tuple_size_v<Fields>;
     template <class F>
     struct MemberOf;
     template <class C, class M>
     struct MemberOf<eng::json::FieldDesc<C, M>> {
         using type = M;
     };
-    // Lists and inner records are kept with their text; numbers, flags and strings are written
-    // each time (comparing them would cost as much).
-    template <class M>
-    static constexpr bool kKept = eng::json::IsVector<M>::value || eng::json::IsRecord<M>::value;
-    template <class M>
-    struct Part {
-        std::optional<M> value;
-        std::string text;
-    };
     template <class Tuple>
-    struct PartsOf;
+    struct ValuesOf;
     template <class... F>
-    struct PartsOf<std::tuple<F...>> {
-        using type = std::tuple<Part<typename MemberOf<F>::type>...>;
+    struct ValuesOf<std::tuple<F...>> {
+        using type = std::tuple<std::optional<typename MemberOf<F>::type>...>;
     };
 
     template <size_t... I>
     void WriteFields(std::string& out, const T& record, std::index_sequence<I...>) {
         const std::vector<std::string>& keys = eng::json::WrittenKeys<T>();
         static constexpr Fields fields = T::JsonFields();
-        (WriteField(out, keys[I], record.*(std::get<I>(fields).member), std::get<I>(_parts)), ...);
+        (WriteField<I>(out, keys[I], record.*(std::get<I>(fields).member)), ...);
     }
 
-    template <class M>
-    static void WriteField(std::string& out, const std::string& key, const M& value, Part<M>& part) {
-        out.append(key);
-        if constexpr (kKept<M>) {
-            if (!part.value || !SameText(*part.value, value)) {
-                part.text.clear();
-                eng::json::WriteValue(part.text, value);
-                part.value = value;
-            }
-            out.append(part.text);
+    // A field as it was is a stretch of the last text, joined to the stretch before it; one that
+    // changed is written, after the stretch so far.
+    template <size_t I, class M>
+    void WriteField(std::string& out, const std::string& key, const M& value) {
+        std::optional<M>& kept = std::get<I>(_values);
+        _newBegin[I] = _pos;
+        if (_reuse && kept && SameText(*kept, value)) {
+            if (_runFrom == _runTo) _runFrom = _begin[I];
+            _runTo = _end[I];
+            _pos += _end[I] - _begin[I];
         } else {
+            FlushRun(out);
+            size_t before = out.size();
+            out.append(key);
             eng::json::WriteValue(out, value);
+            _pos += out.size() - before;
+            kept = value;
         }
+        _newEnd[I] = _pos;
     }
 
-    typename PartsOf<Fields>::type _parts;
+    void FlushRun(std::string& out) {
+        if (_runTo > _runFrom) out.append(_last, _runFrom, _runTo - _runFrom);
+        _runFrom = _runTo = 0;
+    }
+
+    // The values last written, the text they made and where each field's text (its key and
+    // value) begins and ends in it.
+    typename ValuesOf<Fields>::type _values;
+    std::string _last;
+    bool _valid = false, _reuse = false;
+    std::array<size_t, kCount> _begin{}, _end{}, _newBegin{}, _newEnd{};
+    // The place in the text being made, and the stretch of the last text not yet copied.
+    size_t _pos = 0, _runFrom = 0, _runTo = 0;
 };
 
 }  // namespace record_text

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 #include "data/DataManager.h"
@@ -18,6 +19,30 @@ std::optional<std::string> DataManager::SaveCipher::Encrypt(std::string_view tex
 }
 
 bool DataManager::SaveCipher::EncryptTo(std::string_view text, std::string& out, std::string* error) const {
+    const std::string* stored = EncryptKept(text, error);
+    if (!stored) {
+        out.clear();
+        return false;
+    }
+    out.assign(*stored);
+    return true;
+}
+
+namespace {
+// Whether two groups of 48 bytes are the same (inline: a save compares sixty of them).
+bool SameGroup(const char* a, const char* b) {
+    uint64_t diff = 0;
+    for (int i = 0; i < 6; ++i) {
+        uint64_t x, y;
+        std::memcpy(&x, a + 8 * i, 8);
+        std::memcpy(&y, b + 8 * i, 8);
+        diff |= x ^ y;
+    }
+    return diff == 0;
+}
+}  // namespace
+
+const std::string* DataManager::SaveCipher::EncryptKept(std::string_view text, std::string* error) const {
     // ECB enciphers each 16-byte block on its own, and Base64 writes each 3 bytes on their own:
     // a group of 48 bytes, 3 blocks, is 64 characters that depend on those bytes alone. A group
     // that is as it was in the last text keeps its characters where they are; the others are
@@ -45,29 +70,25 @@ bool DataManager::SaveCipher::EncryptTo(std::string_view text, std::string& out,
         eng::Base64EncodeInto(_bytes.data(), to - from, _stored.data() + from / 3 * 4);
         return true;
     };
+    // Groups 0 to full - 1 are whole; the blocks after them, short of a group, end with the
+    // padding characters and are always written (with the run before them, if there is one).
+    const size_t groups = full + (padded % kGroup ? 1 : 0);
+    auto same = [&](size_t k) {
+        return k < full && (k + 1) * kGroup <= lastSize &&
+               SameGroup(group(k * kGroup), _plain.data() + k * kGroup);
+    };
     bool ok = true;
-    for (size_t g = 0; ok && g < full;) {
-        auto same = [&](size_t k) {
-            return (k + 1) * kGroup <= lastSize &&
-                   std::memcmp(group(k * kGroup), _plain.data() + k * kGroup, kGroup) == 0;
-        };
+    for (size_t g = 0; ok && g < groups;) {
         if (same(g)) {
             ++g;
             continue;
         }
         size_t first = g;
-        while (g < full && !same(g)) ++g;
-        ok = encode(first * kGroup, g * kGroup);
+        while (g < groups && !same(g)) ++g;
+        ok = encode(first * kGroup, std::min(g * kGroup, padded));
     }
-    // The last blocks, short of a group, end with the padding characters: always written.
-    if (ok && padded % kGroup) ok = encode(full * kGroup, padded);
     _lastValid = ok;
-    if (!ok) {
-        out.clear();
-        return false;
-    }
-    out.assign(_stored);
-    return true;
+    return ok ? &_stored : nullptr;
 }
 
 std::optional<std::string> DataManager::SaveCipher::Decrypt(std::string_view stored,

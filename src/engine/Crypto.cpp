@@ -52,6 +52,8 @@ EVP_CIPHER_CTX* Context(Use use, std::string_view key, std::string* error) {
         slot.key.clear();
     }
     EVP_CIPHER_CTX* ctx = slot.ctx.get();
+    // Whole blocks without padding leave nothing behind in the context: it goes on as it is.
+    if (!fresh && ctx && use == Use::EncryptBlocks) return ctx;
     int encrypt = use == Use::Decrypt ? 0 : 1;
     const auto* k = reinterpret_cast<const unsigned char*>(key.data());
     if (!ctx ||

@@ -142,8 +142,8 @@ TEST_F(PlayerRecord, StoredTextIsExactlyTheDeclaredKeysInOrderWithoutWhitespaceO
         R"("EndTime":638771112000000000,"Guiding":false})");
 }
 
-// A save writes the record with the text of its unchanged lists and inner records kept from the
-// save before: after any change, the text must be what the plain writer gives.
+// A save writes the record with the text of its unchanged fields kept from the save before: after
+// any change, the text must be what the plain writer gives.
 TEST_F(PlayerRecord, TextWithKeptPartsIsThePlainTextAfterEveryChange) {
     struct Case {
         const char* what;
@@ -151,6 +151,11 @@ TEST_F(PlayerRecord, TextWithKeptPartsIsThePlainTextAfterEveryChange) {
     };
     const Case cases[] = {
         {"nothing", [](PlayerData&) {}},
+        {"the first field", [](PlayerData& p) { p.IsNewPlayer = !p.IsNewPlayer; }},
+        {"the last field", [](PlayerData& p) { p.Guiding = !p.Guiding; }},
+        {"the first and the last", [](PlayerData& p) { p.IsNewPlayer = p.Guiding = false; }},
+        {"a number one digit longer", [](PlayerData& p) { p.GameLevel = 123; }},
+        {"a string emptied", [](PlayerData& p) { p.OpenId.clear(); }},
         {"a number before the lists", [](PlayerData& p) { p.Energy = 1234; }},
         {"the save time", [](PlayerData& p) { ++p.EndTime; }},
         {"a flag in a list entry", [](PlayerData& p) { p.drawDatas[0].isFinish = false; }},
