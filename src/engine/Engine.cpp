@@ -54,7 +54,11 @@ void Engine::Install() {
 int Engine::Run(const AppOptions& options) {
     App& app = App::Get();
     Install();
-    Audio::Init(options.headless);  // headless runs stay silent and deterministic
+    // Headless runs stay silent and deterministic. A window looks for its sound device once its
+    // first frame is up: nothing plays before then, and the search (every driver, without a
+    // device) takes processor time the first frame would otherwise share.
+    bool silent = options.headless;
+    app.AtFrameEnd([silent] { Audio::Init(silent); });
     struct AudioOff {
         ~AudioOff() { Audio::Shutdown(); }
     } audioOff;
