@@ -1,8 +1,8 @@
 // The game binary as a player starts it: the time from exec to its first frame, headless and in
 // a window (SDL's dummy video driver when there is no display), on a machine whatever its sound
-// device (none here: the device is looked for once the first frame is up); and the share of one core the
-// windowed game takes left alone on the home page for ten seconds, against the reference server
-// on loopback.
+// device (none here: the device is looked for once the first frame is up); and the share of one
+// core the windowed game takes left alone on the home page for ten seconds, against the reference
+// server on loopback.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <signal.h>
