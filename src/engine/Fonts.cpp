@@ -5,6 +5,7 @@
 #include <fontconfig/fontconfig.h>
 
 #include <unordered_map>
+#include <unordered_set>
 
 #include "engine/Log.h"
 
@@ -22,6 +23,7 @@ struct FontState {
     // tables, resizing it microseconds.
     TTF_Font* font = nullptr;
     int px = 0;  // the size it is set to; 0 when unknown
+    std::unordered_set<int> badSizes;
     std::unordered_map<std::string, TexturePtr> lines;
     size_t lineBytes = 0;  // pixels held by the cached lines
     std::unordered_map<std::string, int> widths;
@@ -157,7 +159,9 @@ TTF_Font* Fonts::Get(int px) {
     }
     if (f.px != px) {
         if (TTF_SetFontSize(f.font, px) != 0) {
-            Log::Error("font could not be set to size " + std::to_string(px) + ": " + TTF_GetError());
+            // Said once a size, or a label at that size would say it every frame.
+            if (f.badSizes.insert(px).second)
+                Log::Error("font could not be set to size " + std::to_string(px) + ": " + TTF_GetError());
             f.px = 0;
             return nullptr;
         }
