@@ -4,8 +4,9 @@
 #include <SDL_ttf.h>
 #include <fontconfig/fontconfig.h>
 
+#include <algorithm>
+#include <map>
 #include <unordered_map>
-#include <unordered_set>
 
 #include "engine/Log.h"
 
@@ -19,11 +20,12 @@ struct FontState {
     std::string error;
     std::string path, family;
     int index = 0;
-    // One face for every size: opening the CJK face takes milliseconds and megabytes of its
-    // tables, resizing it microseconds.
-    TTF_Font* font = nullptr;
-    int px = 0;  // the size it is set to; 0 when unknown
-    std::unordered_set<int> badSizes;
+    struct Open {
+        TTF_Font* font = nullptr;
+        uint64_t lastUse = 0;
+    };
+    std::map<int, Open> fonts;
+    uint64_t uses = 0;
     std::unordered_map<std::string, TexturePtr> lines;
     size_t lineBytes = 0;  // pixels held by the cached lines
     std::unordered_map<std::string, int> widths;
@@ -66,28 +68,6 @@ bool FindFamily(const char* family, std::string& path, int& index) {
     return found;
 }
 
-// The preferred face (Noto Sans CJK SC, the Simplified Chinese face of the collection that
-// fonts-noto-cjk installs), opened straight from its file when it is there and is that face.
-bool OpenPackaged(FontState& f) {
-    constexpr const char* kPath = "/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc";
-    constexpr const char* kFamily = "Noto Sans CJK SC";
-    constexpr int kIndex = 2;
-    constexpr int kFirstSize = 28;
-    TTF_Font* font = TTF_OpenFontIndex(kPath, kFirstSize, kIndex);
-    const char* family = font ? TTF_FontFaceFamilyName(font) : nullptr;
-    if (!family || std::string_view(family) != kFamily) {
-        if (font) TTF_CloseFont(font);
-        return false;
-    }
-    f.path = kPath;
-    f.index = kIndex;
-    f.family = kFamily;
-    f.font = font;
-    f.px = kFirstSize;
-    f.ok = true;
-    return true;
-}
-
 std::string Key(std::string_view line, int px) {
     std::string k = std::to_string(px);
     k += '\x1f';
@@ -104,9 +84,6 @@ bool Fonts::Init(std::string* error) {
         ++gGeneration;
         if (!TTF_WasInit() && TTF_Init() != 0) {
             f.error = std::string("SDL_ttf could not start: ") + TTF_GetError();
-        } else if (OpenPackaged(f)) {
-            // Where Debian's package puts the preferred face: no need to ask fontconfig, whose
-            // configuration alone takes longer to read than the face to open.
         } else if ((f.fontconfig = FcInit())) {
             for (const char* family : {"Noto Sans CJK SC", "WenQuanYi Zen Hei", "WenQuanYi Micro Hei"}) {
                 if (FindFamily(family, f.path, f.index)) {
@@ -149,25 +126,25 @@ const std::string& Fonts::FaceFamily() {
 TTF_Font* Fonts::Get(int px) {
     if (px <= 0 || !Init()) return nullptr;
     auto& f = F();
-    if (!f.font) {
-        f.font = TTF_OpenFontIndex(f.path.c_str(), px, f.index);
-        if (!f.font) {
-            Log::Error("font could not be opened at size " + std::to_string(px) + ": " + TTF_GetError());
-            return nullptr;
-        }
-        f.px = px;
+    if (auto it = f.fonts.find(px); it != f.fonts.end()) {
+        it->second.lastUse = ++f.uses;
+        return it->second.font;
     }
-    if (f.px != px) {
-        if (TTF_SetFontSize(f.font, px) != 0) {
-            // Said once a size, or a label at that size would say it every frame.
-            if (f.badSizes.insert(px).second)
-                Log::Error("font could not be set to size " + std::to_string(px) + ": " + TTF_GetError());
-            f.px = 0;
-            return nullptr;
-        }
-        f.px = px;
+    // Each size of the CJK face holds 2 to 3 MB of tables: a few sizes stay open, the one used
+    // longest ago is closed to make room (its text stays rendered in the line cache; opening it
+    // again takes a few milliseconds).
+    constexpr size_t kMaxOpenSizes = 6;
+    if (f.fonts.size() >= kMaxOpenSizes) {
+        auto oldest = std::min_element(f.fonts.begin(), f.fonts.end(), [](const auto& a, const auto& b) {
+            return a.second.lastUse < b.second.lastUse;
+        });
+        if (oldest->second.font) TTF_CloseFont(oldest->second.font);
+        f.fonts.erase(oldest);
     }
-    return f.font;
+    TTF_Font* font = TTF_OpenFontIndex(f.path.c_str(), px, f.index);
+    if (!font) Log::Error("font could not be opened at size " + std::to_string(px) + ": " + TTF_GetError());
+    f.fonts[px] = {font, ++f.uses};
+    return font;
 }
 
 int Fonts::LineWidth(std::string_view line, int px) {
@@ -222,7 +199,7 @@ TexturePtr Fonts::RenderLine(std::string_view line, int px) {
 }
 
 size_t Fonts::OpenSizes() {
-    return F().font ? 1 : 0;
+    return F().fonts.size();
 }
 
 uint64_t Fonts::Generation() {
@@ -237,8 +214,9 @@ void Fonts::Shutdown() {
     auto& f = F();
     f.lines.clear();
     f.widths.clear();
-    if (f.font) TTF_CloseFont(f.font);
-    f.font = nullptr;
+    for (auto& [px, open] : f.fonts)
+        if (open.font) TTF_CloseFont(open.font);
+    f.fonts.clear();
     if (f.fontconfig) FcFini();
     f = FontState{};
     ++gGeneration;

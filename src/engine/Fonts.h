@@ -1,7 +1,6 @@
 #pragma once
-// The game's one face, a Chinese font (Noto Sans CJK SC, opened from where its Debian package puts
-// it, else found through fontconfig, then WenQuanYi), opened once and set to each pixel size as it
-// is used, with rendered lines cached.
+// The game's one face, a Chinese font found through fontconfig (Noto Sans CJK SC, then
+// WenQuanYi), opened once per pixel size, with rendered lines cached.
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -21,14 +20,14 @@ class Fonts {
     static int FaceIndex();
     static const std::string& FaceFamily();
 
-    // The face set to that pixel size (valid until the next call asks for another size), or null.
+    // The face at that pixel size (opened once, never resized), or null.
     static TTF_Font* Get(int pixelSize);
     // Width of a line in pixels at that size.
     static int LineWidth(std::string_view line, int pixelSize);
     static int LineHeight(int pixelSize);
     // The line rendered in white (tinted when drawn); cached. Null for an empty line.
     static TexturePtr RenderLine(std::string_view line, int pixelSize);
-    // Sizes open at once: the one face, whatever the sizes used (0 before the first text).
+    // Sizes the face is open at.
     static size_t OpenSizes();
     // Pixel bytes of the rendered lines kept in the cache.
     static size_t CachedLineBytes();

@@ -1,7 +1,6 @@
 #pragma once
 // HTTP on one libcurl multi handle. Transfers only advance when the frame loop calls Http::Poll()
-// (once a frame), which never blocks; completions are noticed by polling a transfer's done(). A
-// transfer sent starts at the next poll (libcurl itself is loaded when the first one starts).
+// (once a frame), which never blocks; completions are noticed by polling a transfer's done().
 #include <cstddef>
 #include <memory>
 #include <string>
@@ -38,8 +37,6 @@ class HttpTransfer {
 
   private:
     friend class Http;
-    // Sent and not started yet: what to ask.
-    std::unique_ptr<HttpRequest> _request;
     void* _easy = nullptr;
     void* _headers = nullptr;
     bool _done = false;
@@ -51,7 +48,6 @@ class HttpTransfer {
     bool _tooLarge = false;
     std::string _error;
     char _errbuf[256] = {};
-    void Start();
     void Finish(int curlCode);
     static size_t Write(char* ptr, size_t size, size_t n, void* self);
     void Release();
@@ -67,9 +63,6 @@ class Http {
     static void Wait(int maxMs);
     // Aborts every transfer and frees the multi handle (end of the run).
     static void Shutdown();
-
-  private:
-    static void StartPending();
 };
 
 }  // namespace eng
