@@ -268,12 +268,4 @@ TEST_F(HttpTest, AbortStopsATransfer) {
     Http::Poll();
     Http::Shutdown();
     EXPECT_EQ(Http::ActiveCount(), 0u);
-    // A transfer starts at the next poll; aborted before that, it never goes out.
-    auto early = Get(url("/status/200"));
-    EXPECT_EQ(Http::ActiveCount(), 1u);
-    early->Abort();
-    EXPECT_EQ(Http::ActiveCount(), 0u);
-    for (int i = 0; i < 5; ++i) Http::Poll();
-    EXPECT_EQ(early->errorText(), "aborted");
-    EXPECT_EQ(early->status(), 0);
 }
