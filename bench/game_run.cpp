@@ -1,8 +1,8 @@
 // The game binary as a player starts it: the time from exec to its first frame, headless and in
 // a window (SDL's dummy video driver when there is no display), on a machine whatever its sound
-// device (none here: the device opens beside the start-up); and the share of one core the
-// windowed game takes left alone on the home page for ten seconds, against the reference server
-// on loopback.
+// device (none here: the device is looked for once the first frame is up); and the share of one
+// core the windowed game takes left alone on the home page for ten seconds, against the reference
+// server on loopback.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <signal.h>
@@ -73,11 +73,11 @@ struct Game {
         }
         if (err >= 0) close(err);
     }
-    // Reads stderr until a line holds the text; false at its end or after the time-out.
-    bool WaitFor(const std::string& text, double seconds) {
+    // Reads stderr until the text comes (at or after from); false at its end or after the time-out.
+    bool WaitFor(const std::string& text, double seconds, size_t from = 0) {
         auto until = Clock::now() + std::chrono::duration<double>(seconds);
         char buf[4096];
-        while (seen.find(text) == std::string::npos) {
+        while (seen.find(text, from) == std::string::npos) {
             if (Clock::now() > until) return false;
             fd_set set;
             FD_ZERO(&set);
@@ -137,8 +137,18 @@ void BM_ExecToFirstFrame(benchmark::State& state) {
             break;
         }
         ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
-        // What it cost the processor, which a loaded machine does not stretch as it does the wait.
-        cpu.push_back(game.CpuSeconds() * 1000);
+        // What it cost the processor up to that frame, which a loaded machine does not stretch as
+        // it does the wait: the game's own figure in its stage line (all threads since exec, to the
+        // microsecond). Reading /proc here instead would add whatever ran between the frame and
+        // the read, in steps of 10 ms.
+        size_t at = game.seen.find("start-up: first frame");
+        if (!game.WaitFor("\n", 1, at) || game.seen.find(" ms processor)", at) > game.seen.find('\n', at)) {
+            state.SkipWithError("the first-frame line names no processor time");
+            break;
+        }
+        size_t end = game.seen.find(" ms processor)", at);
+        size_t begin = game.seen.rfind(", ", end);
+        cpu.push_back(std::stod(game.seen.substr(begin + 2, end - begin - 2)));
     }
     if (!ms.empty()) {
         std::sort(ms.begin(), ms.end());

@@ -19,7 +19,13 @@
 
 namespace {
 
+// A store of its own for each benchmark: a fresh file in a folder of its own, the full-sized
+// record saved into it kWarmSaves times before the clock starts. Every benchmark so meets the store
+// in the same state whatever order they run in (its write-ahead log grown to its working size and
+// checkpointed back into the file a few times, SQLite's page cache filled): sharing one store, the
+// benchmark that ran first paid for growing the log and the file, and the ratio followed the order.
 struct Store {
+    static constexpr int kWarmSaves = 3000;
     std::string dir;
     DataManager* dm = nullptr;
 
@@ -29,8 +35,8 @@ struct Store {
         dir = mkdtemp(tmpl);
         eng::Prefs::Open(dir);
         // A clock of our own, moved on before every save, so that every save (and every bare set)
-        // writes fresh text whatever order the benchmarks run in: a value set to what the store
-        // already holds costs less than a real change.
+        // writes fresh text: a value set to what the store already holds costs less than a real
+        // change.
         eng::Clock::Set(eng::Clock::Now());
         std::string tiers = "[", videos = "[";
         for (int i = 1; i <= 20; ++i) {
@@ -45,73 +51,66 @@ struct Store {
             "Config", R"([{"key":"MaxEnergy","value":"30"},{"key":"CreateEnergyTime","value":"300"}])");
         TableManager::RefreshTbl("WithDraw", tiers + "]");
         TableManager::RefreshTbl("WithDrawVideo", videos + "]");
-        dm = MakeManager();
+        dm = eng::App::Get().Root()->CreateChild("DataManager")->AddComponent<DataManager>();
+        dm->Init();
         for (int i = 1; i <= 100; ++i) dm->PlayerData()->unLockBook(i);
         dm->AddVideoProgress();
+        for (int i = 0; i < kWarmSaves; ++i) Save();
     }
     ~Store() {
         eng::App::Reset();
         eng::Prefs::Close();
         std::filesystem::remove_all(dir);
     }
-    static DataManager* MakeManager() {
-        DataManager* m = eng::App::Get().Root()->CreateChild("DataManager")->AddComponent<DataManager>();
-        m->Init();
-        return m;
+    void Save() {
+        eng::Clock::Advance(0.001);
+        dm->SavePlayerData();
+    }
+    // Texts of saves a millisecond apart: of the same size, each different from the one before.
+    std::vector<std::string> SavedTexts(size_t n) {
+        std::vector<std::string> texts(n);
+        for (auto& t : texts) {
+            Save();
+            t = eng::Prefs::GetString(DataManager::PlayerKey);
+        }
+        return texts;
     }
 };
 
-Store& TheStore() {
-    static Store s;
-    return s;
-}
-
 void BM_SavePlayerData(benchmark::State& state) {
-    DataManager* dm = TheStore().dm;
-    for (auto _ : state) {
-        eng::Clock::Advance(0.001);
-        dm->SavePlayerData();
-    }
+    Store store;
+    for (auto _ : state) store.Save();
     state.counters["bytes"] = static_cast<double>(eng::Prefs::GetString(DataManager::PlayerKey).size());
 }
-BENCHMARK(BM_SavePlayerData);
+// Five runs each and their median: a run now and then meets the disk flushing the store's log
+// (a checkpoint's sync, the machine's other writers) and would decide the ratio alone.
+BENCHMARK(BM_SavePlayerData)->Repetitions(5)->ReportAggregatesOnly(true);
 
-// The baseline: storing the text a save produces, without making it. Saves a millisecond apart
-// give texts of the same size that differ (EndTime moves), made beforehand and set in turn, each
-// different from the one before it, as every real save is.
+// The baseline: storing the text a save produces, without making it: saves made beforehand, set
+// in turn, each different from the one before it, as every real save is.
 void BM_BarePrefsSetOfTheSameText(benchmark::State& state) {
-    DataManager* dm = TheStore().dm;
-    std::vector<std::string> texts(256);
-    for (auto& t : texts) {
-        eng::Clock::Advance(0.001);
-        dm->SavePlayerData();
-        t = eng::Prefs::GetString(DataManager::PlayerKey);
-    }
+    Store store;
+    std::vector<std::string> texts = store.SavedTexts(256);
     size_t i = 0;
     for (auto _ : state) {
         eng::Clock::Advance(0.001);  // as the save does, so the two loops differ only in the save
         eng::Prefs::SetString(DataManager::PlayerKey, texts[i++ % texts.size()]);
     }
 }
-BENCHMARK(BM_BarePrefsSetOfTheSameText);
+BENCHMARK(BM_BarePrefsSetOfTheSameText)->Repetitions(5)->ReportAggregatesOnly(true);
 
-// The two above side by side, a save and a bare set in turn, so that both meet the same load on a
-// shared machine: the ratio of their medians is the figure to watch.
+// The two above side by side on one store, a save and a bare set in turn, so that both meet the
+// same store and the same load on a shared machine: the ratio of their medians is the figure to
+// watch.
 void BM_SaveOverBareSet(benchmark::State& state) {
-    DataManager* dm = TheStore().dm;
-    std::vector<std::string> texts(256);
-    for (auto& t : texts) {
-        eng::Clock::Advance(0.001);
-        dm->SavePlayerData();
-        t = eng::Prefs::GetString(DataManager::PlayerKey);
-    }
+    Store store;
+    std::vector<std::string> texts = store.SavedTexts(256);
     std::vector<double> save, bare;
     size_t i = 0;
     using Clock = std::chrono::steady_clock;
     for (auto _ : state) {
-        eng::Clock::Advance(0.001);
         auto t0 = Clock::now();
-        dm->SavePlayerData();
+        store.Save();
         auto t1 = Clock::now();
         eng::Clock::Advance(0.001);
         eng::Prefs::SetString(DataManager::PlayerKey, texts[i++ % texts.size()]);
@@ -132,21 +131,41 @@ BENCHMARK(BM_SaveOverBareSet);
 
 // The parts of a save, to see where its time goes.
 void BM_RecordToJson(benchmark::State& state) {
-    const PlayerData& record = *TheStore().dm->PlayerData();
+    Store store;
+    const PlayerData& record = *store.dm->PlayerData();
     for (auto _ : state) benchmark::DoNotOptimize(eng::ToJson(record));
 }
 BENCHMARK(BM_RecordToJson);
 
+// What a save writes: the record's text with the parts that did not change kept from the last.
+void BM_RecordTextKeptParts(benchmark::State& state) {
+    Store store;
+    PlayerData& record = *store.dm->PlayerData();
+    record_text::RecordText<PlayerData> writer;
+    std::string text;
+    for (auto _ : state) {
+        ++record.EndTime;
+        text.clear();
+        writer.Write(text, record);
+        benchmark::DoNotOptimize(text.data());
+    }
+}
+BENCHMARK(BM_RecordTextKeptParts);
+
 void BM_EncryptRecordText(benchmark::State& state) {
-    std::string text = eng::ToJson(*TheStore().dm->PlayerData());
+    Store store;
+    // Two texts of saves a millisecond apart, in turn, as the cipher meets them in a save.
+    PlayerData& record = *store.dm->PlayerData();
+    std::string texts[2] = {eng::ToJson(record), (++record.EndTime, eng::ToJson(record))};
     DataManager::SaveCipher cipher(DataManager::DefaultSaveKey);
-    for (auto _ : state) benchmark::DoNotOptimize(cipher.Encrypt(text));
+    size_t i = 0;
+    for (auto _ : state) benchmark::DoNotOptimize(cipher.EncryptKept(texts[i++ & 1]));
 }
 BENCHMARK(BM_EncryptRecordText);
 
 // Init of a fresh manager: read, decrypt, parse, refresh the lists and save once.
 void BM_LoadPlayerData(benchmark::State& state) {
-    TheStore();
+    Store store;
     eng::Node* holder = eng::App::Get().Root()->CreateChild("bench");
     for (auto _ : state) {
         state.PauseTiming();

@@ -31,9 +31,13 @@ const std::vector<std::string>& BuildSettingKeys() {
 int RunGame(const eng::AppOptions& options) {
     eng::App& app = eng::App::Get();
     eng::Resources::SetRoot(options.assets);
-    // The art of the first screens and the sounds are read and decoded beside the start-up.
-    eng::Resources::Prefetch("art/ui", ".png");
-    eng::Resources::Prefetch("art/sound", ".wav");
+    // The start screen needs a few small sprites and loads them itself. Once it is up, the art of
+    // the later screens (the two backgrounds alone take longer to decode than the whole first
+    // frame) and the sounds are read and decoded on worker threads.
+    app.AtFrameEnd([] {
+        eng::Resources::Prefetch("art/ui", ".png");
+        eng::Resources::Prefetch("art/sound", ".wav");
+    });
     eng::Engine::Install();
     std::string error;
     // Refused before anything is opened, so that nothing is left to close on the way out.

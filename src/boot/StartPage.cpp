@@ -4,6 +4,7 @@
 
 #include "boot/SceneLoader.h"
 #include "data/DataManager.h"
+#include "engine/App.h"
 #include "engine/Button.h"
 #include "engine/Device.h"
 #include "engine/Layouts.h"
@@ -81,7 +82,10 @@ void StartPage::Start() {
     TableManager::Init();
     _state = State::Start;
     _progress = 0;
-    if (AudioManager* audio = AudioManager::Instance()) audio->PlayMain();
+    // The music (megabytes to read) starts as soon as the first frame is up.
+    eng::App::Get().AtFrameEnd([] {
+        if (AudioManager* audio = AudioManager::Instance()) audio->PlayMain();
+    });
     OnClickStartBtn();
 }
 

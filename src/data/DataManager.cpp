@@ -43,10 +43,18 @@ bool repairUtf8(std::string& text) {
     std::string out;
     bool repaired = false;
     for (size_t i = 0; i < text.size();) {
-        // Nearly all of the record is ASCII: pass it eight bytes at a time.
-        uint64_t word;
-        if (i + 8 <= text.size() &&
-            (std::memcpy(&word, text.data() + i, 8), !(word & 0x8080808080808080ull))) {
+        // Nearly all of the record is ASCII: pass it 32 bytes, then eight, at a time.
+        constexpr uint64_t kHigh = 0x8080808080808080ull;
+        const char* p = text.data() + i;
+        uint64_t a, b, c, d;
+        if (i + 32 <= text.size() &&
+            (std::memcpy(&a, p, 8), std::memcpy(&b, p + 8, 8), std::memcpy(&c, p + 16, 8),
+             std::memcpy(&d, p + 24, 8), !((a | b | c | d) & kHigh))) {
+            if (repaired) out.append(text, i, 32);
+            i += 32;
+            continue;
+        }
+        if (i + 8 <= text.size() && (std::memcpy(&a, p, 8), !(a & kHigh))) {
             if (repaired) out.append(text, i, 8);
             i += 8;
             continue;
@@ -181,16 +189,15 @@ void DataManager::SavePlayerData() {
     std::string error;
     try {
         _playerData->EndTime = eng::Clock::Now().Ticks();
-        // The engine's writer, into a buffer sized from the last save so it never regrows.
-        std::string text;
-        text.reserve(_lastTextSize + 256);
-        eng::json::WriteValue(text, *_playerData);
-        _lastTextSize = text.size();
-        if (repairUtf8(text))
+        // Into the buffers of the last save, so nothing regrows; the parts of the record that did
+        // not change keep their text.
+        _saveText.clear();
+        _recordText.Write(_saveText, *_playerData);
+        if (repairUtf8(_saveText))
             eng::Log::Error(
                 "DataManager: the player record held text that is not UTF-8; it was replaced by U+FFFD");
-        auto encrypted = _rijndaelManaged->Encrypt(text, &error);
-        if (encrypted && eng::Prefs::SetString(PlayerKey, *encrypted)) {
+        const std::string* stored = _rijndaelManaged->EncryptKept(_saveText, &error);
+        if (stored && eng::Prefs::SetString(PlayerKey, *stored)) {
             if (_saveFailing) eng::Log::Info("DataManager: the player record is saved again");
             _saveFailing = false;
             return;

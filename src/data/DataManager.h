@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "data/PlayerData.h"
+#include "data/RecordText.h"
 #include "engine/Singleton.h"
 
 // Owner of the one player record: keeps it encrypted in the preference store, loads or makes it at
@@ -30,11 +31,21 @@ class DataManager : public eng::SingletonBehaviour<DataManager> {
       public:
         explicit SaveCipher(std::string key) : _key(std::move(key)) {}
         std::optional<std::string> Encrypt(std::string_view text, std::string* error = nullptr) const;
+        // The same into out, whose buffer is reused: false (and *error) on failure. The blocks of
+        // the text that are as they were in the last text keep their stored form (a cipher is
+        // used by one thread).
+        bool EncryptTo(std::string_view text, std::string& out, std::string* error = nullptr) const;
+        // The same, kept by the cipher until its next use; null (and *error) on failure.
+        const std::string* EncryptKept(std::string_view text, std::string* error = nullptr) const;
         // nullopt (and *error) on bad Base64, a wrong key or bad padding. A leading BOM is skipped.
         std::optional<std::string> Decrypt(std::string_view stored, std::string* error = nullptr) const;
 
       private:
         std::string _key;
+        // The last text, padded, and its stored form (valid after a success), and a buffer for
+        // the cipher's bytes.
+        mutable std::string _plain, _stored, _bytes;
+        mutable bool _lastValid = false;
     };
 
     const char* TypeName() const override { return "DataManager"; }
@@ -100,7 +111,10 @@ class DataManager : public eng::SingletonBehaviour<DataManager> {
     float createEnergyMaxTime = 0;
     // Set when an unreadable stored record could not be kept aside: it is then never overwritten.
     bool _storeLocked = false;
-    size_t _lastTextSize = 0;
+    // A save's buffers, kept from one save to the next: the record's text (its unchanged parts
+    // kept, see RecordText); the cipher keeps the stored text.
+    record_text::RecordText<::PlayerData> _recordText;
+    std::string _saveText;
     bool _saveFailing = false;
     // The player has not been told yet (no tip view was up when the save failed).
     bool _saveTipPending = false;

@@ -34,6 +34,7 @@ void App::Reset() {
             a._root.reset();
         }
         a._timers.clear();
+        a._atFrameEnd.clear();
         a._tweens->Clear();
     }
     gApp.reset();
@@ -184,6 +185,10 @@ void App::Step(float dt) {
     // 5. drawing
     for (size_t i = 0; i < _drawHooks.size(); ++i) Guarded("draw", [&] { _drawHooks[i](dt); });
     FlushDestroyed();
+    // Calls made from these belong to the next frame's end.
+    std::vector<std::function<void()>> atEnd;
+    atEnd.swap(_atFrameEnd);
+    for (auto& fn : atEnd) Guarded("frame-end call", fn);
     _inStep = false;
 }
 

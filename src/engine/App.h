@@ -81,6 +81,10 @@ class App {
     // Thread-safe: fn runs on the main thread at the start of the next frame.
     void Post(std::function<void()> fn);
 
+    // One-shot call at the very end of the frame being stepped (of the next one, between frames),
+    // after it was drawn: work the frame on screen does not need waits for it.
+    void AtFrameEnd(std::function<void()> fn) { _atFrameEnd.push_back(std::move(fn)); }
+
     // One-shot call after delay seconds of game time; owner (optional) cancels it when destroyed.
     uint64_t After(float delay, std::function<void()> fn, Behaviour* owner = nullptr);
     void Cancel(uint64_t timerId);
@@ -131,6 +135,7 @@ class App {
     std::mutex _postMutex;
     std::vector<std::function<void()>> _posted;
     std::vector<TimerEntry> _timers;
+    std::vector<std::function<void()>> _atFrameEnd;
     uint64_t _nextTimer = 1;
     std::unique_ptr<Tweens> _tweens;
     float _time = 0, _dt = 0;

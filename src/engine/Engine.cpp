@@ -46,13 +46,19 @@ void Engine::Install() {
         // Animations pose after the frame's updates and tweens, just before drawing.
         SkeletonAnimation::UpdateAll(dt);
         gDrew = Display::IsOpen() && Display::Render();
+        // Logged as soon as it is shown, before the calls that wait for the frame's end.
+        if (App::Get().frameCount() == 1) Log::Stage("first frame");
     });
 }
 
 int Engine::Run(const AppOptions& options) {
     App& app = App::Get();
     Install();
-    Audio::Init(options.headless);  // headless runs stay silent and deterministic
+    // Headless runs stay silent and deterministic. A window looks for its sound device once its
+    // first frame is up: nothing plays before then, and the search (every driver, without a
+    // device) takes processor time the first frame would otherwise share.
+    bool silent = options.headless;
+    app.AtFrameEnd([silent] { Audio::Init(silent); });
     struct AudioOff {
         ~AudioOff() { Audio::Shutdown(); }
     } audioOff;
@@ -62,13 +68,15 @@ int Engine::Run(const AppOptions& options) {
         int frames = 0, limit = static_cast<int>(2.0f / options.fixedDt);
         while (!app.quitRequested() && (scripted ? Script::Running() : frames < limit)) {
             app.Step(options.fixedDt);
-            if (++frames == 1) Log::Stage("first frame");
+            ++frames;
         }
         return app.exitCode();
     }
     uint64_t freq = SDL_GetPerformanceFrequency();
-    uint64_t last = SDL_GetPerformanceCounter();
     const double frameTime = 1.0 / std::max(1, app.targetFrameRate);
+    // As if a frame had just gone by: the first one is drawn at once, not a frame's time later.
+    uint64_t last =
+        SDL_GetPerformanceCounter() - static_cast<uint64_t>(frameTime * static_cast<double>(freq));
     gDrew = true;
     while (!app.quitRequested()) {
         double elapsed = static_cast<double>(SDL_GetPerformanceCounter() - last) / freq;
@@ -91,7 +99,6 @@ int Engine::Run(const AppOptions& options) {
         double dt = static_cast<double>(now - last) / freq;
         last = now;
         app.Step(static_cast<float>(dt));
-        if (app.frameCount() == 1) Log::Stage("first frame");
         if (scripted && !Script::Running() && !app.quitRequested()) {
             Log::Info("script finished; the window stays open");
             scripted = false;

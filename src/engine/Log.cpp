@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 
 namespace eng {
@@ -83,8 +84,14 @@ void Log::Stage(std::string_view stage) {
         since = std::chrono::duration<double, std::milli>(now - gLoaded).count();
         gLastStage = now;
     }
-    char buf[64];
-    std::snprintf(buf, sizeof buf, " took %.1f ms (%.1f ms since start)", took, since);
+    // Processor time of every thread since exec, the program's loading included: what start-up
+    // costs a busy phone, which waiting does not show.
+    timespec cpu{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &cpu);
+    double processor = cpu.tv_sec * 1e3 + cpu.tv_nsec / 1e6;
+    char buf[96];
+    std::snprintf(buf, sizeof buf, " took %.1f ms (%.1f ms since start, %.1f ms processor)", took, since,
+                  processor);
     Debug("start-up: " + std::string(stage) + buf);
 }
 

@@ -20,8 +20,9 @@ class Log {
     static void Write(LogLevel level, std::string_view line);
     static void SetDebug(bool on);
     static bool DebugOn();
-    // Start-up measured stage by stage: "start-up: <stage> took N ms (M ms since start)" at the
-    // debug level, timed from the last stage (the first from when the program was loaded).
+    // Start-up measured stage by stage: "start-up: <stage> took N ms (M ms since start, P ms
+    // processor)" at the debug level, timed from the last stage (the first from when the program
+    // was loaded); P is the processor time of all the program's threads since exec.
     static void Stage(std::string_view stage);
     // Silences stderr output (captures still receive lines); used by noisy tests and benchmarks.
     static void SetQuiet(bool quiet);

@@ -273,6 +273,10 @@ void Resources::Prefetch(std::string_view folder, std::string_view extension) {
     for (auto& e : std::filesystem::directory_iterator(PathOf(folder), ec)) {
         if (!e.is_regular_file(ec) || e.path().extension() != extension) continue;
         std::string rel = std::string(folder) + "/" + e.path().filename().string();
+        // A picture loaded already is not decoded twice (nor kept a second time).
+        if (extension == ".png" && rel.starts_with("art/") &&
+            C().textures.contains(std::string_view(rel).substr(4, rel.size() - 8)))
+            continue;
         jobs->emplace_back(rel, std::promise<std::shared_ptr<Prefetched>>());
     }
     if (jobs->empty()) return;

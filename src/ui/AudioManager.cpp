@@ -1,5 +1,7 @@
 #include "ui/AudioManager.h"
 
+#include <algorithm>
+
 #include "engine/Prefs.h"
 
 const std::vector<std::string>& AudioManager::ClipNames() {
@@ -11,23 +13,30 @@ const std::vector<std::string>& AudioManager::ClipNames() {
 void AudioManager::Awake() {
     _soundIsOn = eng::Prefs::GetInt(kSoundKey, 0);
     _soundEffectIsOn = eng::Prefs::GetInt(kSoundEffectKey, 0);
-    if (AudioClipList.empty()) {
-        // A missing clip is logged by the loader and simply stays silent.
-        for (const std::string& name : ClipNames())
-            if (auto clip = eng::AudioClip::Load(name)) AudioClipList.push_back(clip);
-    }
+    // Nothing laid out: the game's clips come from the assets' sound folder, each as it is first
+    // played (the music alone is megabytes, which the first frame need not wait for).
+    bool fromAssets = AudioClipList.empty();
     IndexClips();
+    _fromAssets = fromAssets;
 }
 
 void AudioManager::IndexClips() {
+    _fromAssets = false;
     _dic.clear();
     for (const auto& clip : AudioClipList)
         if (clip) _dic[clip->name] = clip;
 }
 
-eng::AudioClipPtr AudioManager::GetClip(const std::string& clipName) const {
-    auto it = _dic.find(clipName);
-    return it == _dic.end() ? nullptr : it->second;
+eng::AudioClipPtr AudioManager::GetClip(const std::string& clipName) {
+    if (auto it = _dic.find(clipName); it != _dic.end()) return it->second;
+    if (!_fromAssets) return nullptr;
+    const auto& names = ClipNames();
+    if (std::find(names.begin(), names.end(), clipName) == names.end()) return nullptr;
+    // A missing clip is logged by the loader (once) and simply stays silent.
+    eng::AudioClipPtr clip = eng::AudioClip::Load(clipName);
+    if (clip) AudioClipList.push_back(clip);
+    _dic[clipName] = clip;
+    return clip;
 }
 
 eng::AudioSource* AudioManager::freePlayer() {

@@ -15,16 +15,17 @@ class AudioManager : public eng::SingletonBehaviour<AudioManager> {
     static constexpr const char* kSoundEffectKey = "soundEffect";
     static constexpr const char* kMain = "main";
 
-    // Every clip of the game; filled from the assets' sound folder when nothing was laid out.
+    // Every clip of the game; when nothing was laid out, filled from the assets' sound folder as
+    // each clip is first played.
     std::vector<eng::AudioClipPtr> AudioClipList;
     eng::AudioSource* mainAudio = nullptr;
 
     // The clips the game plays, by name.
     static const std::vector<std::string>& ClipNames();
 
-    // Reads both switches and indexes the clip list.
+    // Reads both switches and indexes the clip list (an empty one: the assets' clips, on demand).
     void Awake() override;
-    // Re-indexes after AudioClipList was replaced.
+    // Re-indexes after AudioClipList was replaced (those clips, and no others, play from then on).
     void IndexClips();
 
     void PlayMain();
@@ -39,7 +40,8 @@ class AudioManager : public eng::SingletonBehaviour<AudioManager> {
 
     void PlayAudio(const std::string& audioName, float volume, bool loop);
     void PlayEffectAudio(const std::string& audioName, float volume, bool loop);
-    eng::AudioClipPtr GetClip(const std::string& clipName) const;
+    // The clip of that name (loaded now if it comes from the assets), or null.
+    eng::AudioClipPtr GetClip(const std::string& clipName);
 
     void ChangeSoundStates(bool isOn);
     void ChangeSoundEffectStates(bool isOn);
@@ -58,4 +60,5 @@ class AudioManager : public eng::SingletonBehaviour<AudioManager> {
     std::map<std::string, eng::AudioClipPtr> _dic;
     int _soundIsOn = 0;
     int _soundEffectIsOn = 0;
+    bool _fromAssets = false;
 };

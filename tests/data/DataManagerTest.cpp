@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 #include <utility>
 
@@ -69,6 +70,42 @@ TEST_F(SaveStore, CipherWritesTheStandardAes256EcbBase64Form) {
         ASSERT_TRUE(stored);
         EXPECT_EQ(*stored, eng::Base64Encode(*eng::AesEcbEncrypt(DataManager::DefaultSaveKey, text))) << n;
         EXPECT_EQ(Cipher().Decrypt(*stored), text) << n;
+    }
+}
+
+// One cipher encrypts every save and keeps the stored form of the blocks that did not change:
+// whatever changed, the text must be what a fresh encryption gives.
+TEST_F(SaveStore, ACipherUsedAgainWritesWhatAFreshOneWrites) {
+    std::string record;
+    for (int i = 0; i < 60; ++i) record += "{\"id\":" + std::to_string(i) + ",\"Progress\":0.5},";
+    struct Case {
+        const char* what;
+        std::function<void(std::string&)> change;
+    };
+    const Case cases[] = {
+        {"first text", [](std::string&) {}},
+        {"the same again", [](std::string&) {}},
+        {"the first byte", [](std::string& t) { t[0] = '['; }},
+        {"the last byte", [](std::string& t) { t.back() = '}'; }},
+        {"a byte in the middle", [](std::string& t) { t[t.size() / 2] ^= 1; }},
+        {"a byte put in the middle", [](std::string& t) { t.insert(t.size() / 2, "7"); }},
+        {"a byte taken from the start", [](std::string& t) { t.erase(0, 1); }},
+        {"a group longer", [](std::string& t) { t += std::string(48, 'x'); }},
+        {"a group shorter", [](std::string& t) { t.resize(t.size() - 48); }},
+        {"cut to a whole number of groups", [](std::string& t) { t.resize(48 * 20); }},
+        {"one byte short of it", [](std::string& t) { t.pop_back(); }},
+        {"one block", [](std::string& t) { t.resize(16); }},
+        {"empty", [](std::string& t) { t.clear(); }},
+        {"long again", [&record](std::string& t) { t = record; }},
+    };
+    DataManager::SaveCipher cipher(DataManager::DefaultSaveKey);
+    std::string text = record, stored = "left from before";
+    for (const Case& c : cases) {
+        c.change(text);
+        ASSERT_TRUE(cipher.EncryptTo(text, stored)) << c.what;
+        EXPECT_EQ(stored, eng::Base64Encode(*eng::AesEcbEncrypt(DataManager::DefaultSaveKey, text)))
+            << c.what;
+        EXPECT_EQ(Cipher().Decrypt(stored), text) << c.what;
     }
 }
 

@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <fstream>
+#include <functional>
 #include <regex>
 #include <set>
 
 #include "DataFixture.h"
 #include "data/PlayerData.h"
+#include "data/RecordText.h"
 #include "data/VideoUtil.h"
 #include "data/WinPhoneDrawCount.h"
 #include "engine/Device.h"
@@ -137,6 +140,50 @@ TEST_F(PlayerRecord, StoredTextIsExactlyTheDeclaredKeysInOrderWithoutWhitespaceO
         R"("winphoneData":{"LastSignTime":"2026-03-09 12:00:00","HasSignCount":0,"PlayCount":0,)"
         R"("PhoneChipCount":5,"RMBChipCount":0,"CurrentRound":2,"DrawCountList":[{"Id":4,"Count":2}]},)"
         R"("EndTime":638771112000000000,"Guiding":false})");
+}
+
+// A save writes the record with the text of its unchanged fields kept from the save before: after
+// any change, the text must be what the plain writer gives.
+TEST_F(PlayerRecord, TextWithKeptPartsIsThePlainTextAfterEveryChange) {
+    struct Case {
+        const char* what;
+        std::function<void(PlayerData&)> change;
+    };
+    const Case cases[] = {
+        {"nothing", [](PlayerData&) {}},
+        {"the first field", [](PlayerData& p) { p.IsNewPlayer = !p.IsNewPlayer; }},
+        {"the last field", [](PlayerData& p) { p.Guiding = !p.Guiding; }},
+        {"the first and the last", [](PlayerData& p) { p.IsNewPlayer = p.Guiding = false; }},
+        {"a number one digit longer", [](PlayerData& p) { p.GameLevel = 123; }},
+        {"a string emptied", [](PlayerData& p) { p.OpenId.clear(); }},
+        {"a number before the lists", [](PlayerData& p) { p.Energy = 1234; }},
+        {"the save time", [](PlayerData& p) { ++p.EndTime; }},
+        {"a flag in a list entry", [](PlayerData& p) { p.drawDatas[0].isFinish = false; }},
+        {"a field that is not written", [](PlayerData& p) { p.drawDatas[0].moneyTime = eng::Clock::Now(); }},
+        {"an entry added", [](PlayerData& p) { p.drawDatas.push_back(p.drawDatas[0]); }},
+        {"a list emptied", [](PlayerData& p) { p.books.clear(); }},
+        {"a list refilled",
+         [](PlayerData& p) {
+             p.books = {7, 8, 9};
+         }},
+        {"a progress of minus zero", [](PlayerData& p) { p.videos[0].Progress = -0.0f; }},
+        {"back to zero", [](PlayerData& p) { p.videos[0].Progress = 0.0f; }},
+        {"a progress that is not a number", [](PlayerData& p) { p.videos[1].Progress = std::nanf(""); }},
+        {"a string in an inner record",
+         [](PlayerData& p) { p.signData.SignTimeList.push_back("2026-03-11"); }},
+        {"a list in an inner record", [](PlayerData& p) { p.winphoneData.DrawCountList[0].Count = 3; }},
+        {"a string needing escapes", [](PlayerData& p) { p.signData.StartTime = "a\"b\\c\n"; }},
+        {"the name", [](PlayerData& p) { p.NickName = "新名字"; }},
+    };
+    PlayerData p = SampleRecord();
+    record_text::RecordText<PlayerData> writer;
+    std::string text = "left from before";
+    for (const Case& c : cases) {
+        c.change(p);
+        text.clear();
+        writer.Write(text, p);
+        EXPECT_EQ(text, eng::ToJson(p)) << c.what;
+    }
 }
 
 TEST_F(PlayerRecord, RoundTripKeepsEveryFieldButMoneyTime) {

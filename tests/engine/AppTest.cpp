@@ -77,16 +77,25 @@ TEST_F(AppTest, FrameOrder) {
     app().tweens().MoveLocal(b->node(), {10, 0}, 0, Ease::Linear, [] { Trace("tween"); });
     app().AddInputHook([](float) { Trace("input"); });
     app().AddDrawHook([](float) { Trace("draw"); });
+    // After the frame is drawn, once; one made meanwhile waits for the next frame's end.
+    app().AtFrameEnd([this] {
+        Trace("end");
+        app().AtFrameEnd([] { Trace("next end"); });
+    });
     EXPECT_EQ(gTrace, (std::vector<std::string>{"A.Awake", "B.Awake", "routine"}));
     gTrace.clear();
     app().Step(kDt);
     EXPECT_EQ(gTrace, (std::vector<std::string>{"input", "A.Start", "B.Start", "A.Update", "B.Update",
-                                                "timer", "routine", "tween", "draw"}));
+                                                "timer", "routine", "tween", "draw", "end"}));
+    gTrace.clear();
+    app().Step(kDt);
+    EXPECT_EQ(gTrace,
+              (std::vector<std::string>{"input", "A.Update", "B.Update", "routine", "draw", "next end"}));
     gTrace.clear();
     app().Step(kDt);
     EXPECT_EQ(gTrace, (std::vector<std::string>{"input", "A.Update", "B.Update", "routine", "draw"}));
-    EXPECT_EQ(app().frameCount(), 2u);
-    EXPECT_FLOAT_EQ(app().time(), 2 * kDt);
+    EXPECT_EQ(app().frameCount(), 3u);
+    EXPECT_FLOAT_EQ(app().time(), 3 * kDt);
 }
 
 TEST_F(AppTest, BehaviourMadeDuringUpdateStartsNextFrame) {

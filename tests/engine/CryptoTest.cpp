@@ -149,6 +149,23 @@ TEST(Base64, EveryByteRoundTripsOnOneLine) {
     EXPECT_EQ(Base64Encode("\xff\xfe\xfd"), "//79");
 }
 
+TEST(Base64, EveryLengthRoundTripsAndAReusedBufferHoldsOnlyTheNewText) {
+    std::string bytes, reused(500, 'x');
+    uint32_t seed = 12345;
+    for (size_t n = 0; n <= 70; ++n) {
+        std::string text = Base64Encode(bytes);
+        EXPECT_EQ(text.size(), (n + 2) / 3 * 4) << n;
+        EXPECT_EQ(text.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/="),
+                  std::string::npos)
+            << n;
+        EXPECT_EQ(Base64Decode(text), bytes) << n;
+        Base64EncodeTo(bytes, reused);
+        EXPECT_EQ(reused, text) << n;
+        seed = seed * 1103515245 + 12345;
+        bytes += static_cast<char>(seed >> 16);
+    }
+}
+
 TEST(Base64, BadInputIsRefused) {
     const char* cases[] = {
         "Zg",        "Zg=",  "Zm9vY",           "Z===", "====", "Zm=v", "Zg==Zg==", "=Zg=", "Zm9-", "Zm9_",

@@ -35,6 +35,7 @@ TEST(Log, DebugLinesAndStartUpStagesShowOnlyWhenAskedFor) {
     auto lines = cap.lines();
     ASSERT_EQ(lines.size(), 2u) << "captures take debug lines either way";
     EXPECT_EQ(lines[1].level, LogLevel::Debug);
-    EXPECT_NE(lines[1].text.find(" ms since start)"), std::string::npos) << lines[1].text;
+    EXPECT_NE(lines[1].text.find(" ms since start, "), std::string::npos) << lines[1].text;
+    EXPECT_NE(lines[1].text.find(" ms processor)"), std::string::npos) << lines[1].text;
     EXPECT_TRUE(cap.infos().empty());
 }

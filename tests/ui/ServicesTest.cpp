@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <thread>
 
@@ -18,6 +19,7 @@
 #include "engine/Input.h"
 #include "engine/Log.h"
 #include "engine/Prefs.h"
+#include "engine/Resources.h"
 #include "engine/SkeletonAnimation.h"
 #include "engine/Text.h"
 #include "engine/Texture.h"
@@ -142,6 +144,36 @@ TEST_F(Services, MusicSwitchedOffPlaysNothingAndIsRememberedAcrossLaunches) {
     EXPECT_TRUE(again->mainAudio->isPlaying());
     EXPECT_EQ(again->mainAudio->clip->name, "main");
     EXPECT_EQ(eng::Prefs::GetInt("sound"), 0);
+}
+
+TEST_F(Services, TheGamesClipsAreReadFromTheAssetsAsEachIsFirstPlayed) {
+    std::filesystem::create_directories(_dir + "/assets/art/sound");
+    for (const char* name : {"main", "click"}) {
+        std::ofstream out(_dir + "/assets/art/sound/" + name + ".wav", std::ios::binary);
+        out << wav(0.5f);
+    }
+    eng::Resources::SetRoot(_dir + "/assets");
+    eng::AudioClip::ClearCache();
+    eng::LogCapture log;
+    auto* m = root()->CreateChild("AudioManager")->AddComponent<AudioManager>();
+    EXPECT_TRUE(m->AudioClipList.empty()) << "nothing is read before it plays";
+    m->PlayMain();
+    ASSERT_EQ(m->AudioClipList.size(), 1u);
+    EXPECT_EQ(m->AudioClipList[0]->name, "main");
+    ASSERT_NE(m->mainAudio, nullptr);
+    EXPECT_TRUE(m->mainAudio->isPlaying());
+    m->Click();
+    m->Click();
+    EXPECT_EQ(m->AudioClipList.size(), 2u) << "read once";
+    // A clip of the game whose file is missing stays silent and is reported once.
+    m->Fail();
+    m->Fail();
+    EXPECT_EQ(playing(m), 3);
+    EXPECT_EQ(log.errors().size(), 1u);
+    EXPECT_TRUE(log.hasError("sound missing"));
+    EXPECT_EQ(m->GetClip("not a clip of the game"), nullptr);
+    eng::Resources::SetRoot("");
+    eng::AudioClip::ClearCache();
 }
 
 TEST_F(Services, ThePoolGrowsOnlyWhileEveryPlayerIsBusy) {
