@@ -30,6 +30,7 @@ enum Stmt {
     kLogAudit,
     kOpenSession,
     kFindSession,
+    kTouchSession,
     kDropSessions,
     kPending,
     kMarkPaid,
@@ -77,12 +78,11 @@ constexpr const char* kSql[] = {
     "INSERT INTO sessions(token_hash, player_id, sign_key, last_used) VALUES($1::text, $2::text, $3::text, "
     "$4::bigint) ON CONFLICT(player_id) DO UPDATE SET token_hash = excluded.token_hash, "
     "sign_key = excluded.sign_key, last_used = excluded.last_used",
-    // kFindSession: found and marked used in one round trip; written at most once a second
-    "WITH found AS (SELECT player_id, sign_key FROM sessions WHERE token_hash = $1::text "
-    "AND last_used >= $3::bigint), "
-    "touched AS (UPDATE sessions SET last_used = $2::bigint WHERE token_hash = $1::text "
-    "AND last_used >= $3::bigint AND last_used < $2::bigint) "
-    "SELECT player_id, sign_key FROM found",
+    // kFindSession
+    "SELECT player_id, sign_key, last_used FROM sessions WHERE token_hash = $1::text "
+    "AND last_used >= $2::bigint",
+    // kTouchSession: written at most once a second per session
+    "UPDATE sessions SET last_used = $2::bigint WHERE token_hash = $1::text AND last_used < $2::bigint",
     // kDropSessions
     "DELETE FROM sessions WHERE last_used < $1::bigint",
     // kPending
@@ -105,8 +105,12 @@ bool Retryable(const std::string& sqlstate) {
     return sqlstate == "40001" || sqlstate == "40P01" || sqlstate == "23505";
 }
 
-// Most operations one transaction takes.
-constexpr size_t kMaxBatch = 256;
+// The order key of a change to a player's session. Batches take every row of players before any
+// row of sessions (and each table's rows in player order), so two batches never wait on each
+// other in a circle, whichever of a player's rows they touch. (Strings compare as unsigned bytes.)
+std::string SessionKey(const std::string& playerId) {
+    return "\xff" + playerId;
+}
 
 // Serialises migrations of several servers starting at once on one database.
 constexpr const char* kMigrationLock = "SELECT pg_advisory_xact_lock(7403911)";
@@ -297,7 +301,7 @@ class PgStorage::Lease {
 };
 
 PgStorage::PgStorage(const std::string& uri, size_t poolSize, size_t writers)
-    : _uri(uri), _poolSize(std::max<size_t>(poolSize, 1)) {
+    : _uri(uri), _poolSize(std::max<size_t>(poolSize, 1)), _pending(std::make_shared<Batch>()) {
     auto c = std::make_unique<Conn>(_uri);
     c->Exec("BEGIN");
     try {
@@ -347,7 +351,16 @@ struct PgStorage::Job {
     std::string key;
     std::exception_ptr failure;
     bool rerun = false;
-    std::atomic<bool> ready{false};
+};
+
+// What one writer takes at once: everything handed over since a writer took the last one. Its
+// callers wait on its own flag, so a finished batch wakes its own callers and no one else.
+struct PgStorage::Batch {
+    Batch() { jobs.reserve(256); }
+    std::vector<std::shared_ptr<Job>> jobs;
+    // An int, which the library waits on with the system's own wait on that address (a futex), where
+    // a bool would share a lock and a condition with unrelated waiters.
+    std::atomic<int> done{0};
 };
 
 template <class F>
@@ -365,14 +378,23 @@ auto PgStorage::Grouped(const std::string& key, F f) -> decltype(f(std::declval<
     return std::move(*job->result);
 }
 
-void PgStorage::Enqueue(const std::shared_ptr<Job>& job) {
+std::shared_ptr<PgStorage::Batch> PgStorage::Post(std::shared_ptr<Job> job) {
+    bool first;
+    std::shared_ptr<Batch> batch;
     {
         std::lock_guard lock(_queueMutex);
         if (_stop) throw StorageError("database: closing");
-        _queue.push_back(job);
+        first = _pending->jobs.empty();
+        _pending->jobs.push_back(std::move(job));
+        batch = _pending;
     }
-    _work.notify_one();
-    job->ready.wait(false, std::memory_order_acquire);
+    if (first) _work.notify_one();  // writers sleep only while nothing is waiting
+    return batch;
+}
+
+void PgStorage::Enqueue(const std::shared_ptr<Job>& job) {
+    std::shared_ptr<Batch> batch = Post(job);
+    batch->done.wait(0, std::memory_order_acquire);
     if (job->failure) std::rethrow_exception(job->failure);
 }
 
@@ -404,6 +426,20 @@ struct PgStorage::CreditJob : Job {
     int adType;
     const std::string& adInfo;
     Figures figures;
+};
+
+// A session's mark of use, which nobody waits for; one statement, so it pipelines with credits.
+struct PgStorage::TouchJob : Job {
+    TouchJob(const std::string& player, std::string hash, long long now)
+        : tokenHash(std::move(hash)), now(now) {
+        key = SessionKey(player);
+    }
+    void Run(Conn& c) override { c.Run(kTouchSession, {tokenHash, now}); }
+    bool Pipelines() const override { return true; }
+    void Send(Conn& c) override { c.Send(kTouchSession, {tokenHash, now}); }
+    bool Take(const Rows&) override { return true; }
+    std::string tokenHash;
+    long long now;
 };
 
 bool PgStorage::RunPipelined(Conn& conn, std::vector<std::shared_ptr<Job>>& batch) {
@@ -444,24 +480,26 @@ bool PgStorage::RunPipelined(Conn& conn, std::vector<std::shared_ptr<Job>>& batc
 void PgStorage::WriterLoop() {
     std::unique_ptr<Conn> conn;
     while (true) {
-        std::vector<std::shared_ptr<Job>> batch;
+        auto fresh = std::make_shared<Batch>();
+        std::shared_ptr<Batch> batch;
         {
             std::unique_lock lock(_queueMutex);
-            _work.wait(lock, [this] { return _stop || !_queue.empty(); });
-            if (_queue.empty()) return;  // stopping, and nothing is left to answer
-            while (!_queue.empty() && batch.size() < kMaxBatch) {
-                batch.push_back(std::move(_queue.front()));
-                _queue.pop_front();
-            }
+            _work.wait(lock, [this] { return _stop || !_pending->jobs.empty(); });
+            if (_pending->jobs.empty()) return;  // stopping, and nothing is left to answer
+            batch = std::exchange(_pending, std::move(fresh));
+            ++_running;
         }
-        // Left over for the other writers while this one works.
-        _work.notify_one();
-        RunBatch(conn, batch);
-        for (auto& job : batch) {
-            job->ready.store(true, std::memory_order_release);
-            job->ready.notify_one();
-        }
+        RunBatch(conn, batch->jobs);
+        batch->done.store(1, std::memory_order_release);
+        batch->done.notify_all();
+        std::lock_guard lock(_queueMutex);
+        if (--_running == 0 && _pending->jobs.empty()) _settled.notify_all();
     }
+}
+
+void PgStorage::Settle() {
+    std::unique_lock lock(_queueMutex);
+    _settled.wait(lock, [this] { return _running == 0 && _pending->jobs.empty(); });
 }
 
 void PgStorage::RunBatch(std::unique_ptr<Conn>& conn, std::vector<std::shared_ptr<Job>>& batch) {
@@ -663,16 +701,23 @@ void PgStorage::RecordAuditReport(const std::string& content) {
 
 void PgStorage::OpenSession(const std::string& tokenHash, const std::string& playerId,
                             const std::string& signKey, long long now) {
-    Grouped(playerId, [&](Conn& c) { return c.Run(kOpenSession, {tokenHash, playerId, signKey, now}); });
+    Grouped(SessionKey(playerId), [&](Conn& c) {
+        return c.Run(kOpenSession, {tokenHash, playerId, signKey, now});
+    });
 }
 
 std::optional<StoredSession> PgStorage::FindSession(const std::string& tokenHash, long long now,
                                                     long long usedSince) {
-    return Single([&](Conn& c) -> std::optional<StoredSession> {
-        Rows r = c.Run(kFindSession, {tokenHash, now, usedSince});
+    auto found = Single([&](Conn& c) -> std::optional<std::pair<StoredSession, long long>> {
+        Rows r = c.Run(kFindSession, {tokenHash, usedSince});
         if (r.empty()) return std::nullopt;
-        return StoredSession{r.Text(0, 0), r.Text(0, 1)};
+        return std::pair{StoredSession{r.Text(0, 0), r.Text(0, 1)}, r.Int(0, 2)};
     });
+    if (!found) return std::nullopt;
+    // The mark rides with a writer's next batch, usually the message's own change's; nobody
+    // waits for it.
+    if (found->second < now) Post(std::make_shared<TouchJob>(found->first.playerId, tokenHash, now));
+    return found->first;
 }
 
 void PgStorage::DropSessions(long long usedSince) {

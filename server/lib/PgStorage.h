@@ -8,7 +8,6 @@
 // servers may share the database: a claim locks its player's row for its transaction, and the
 // (player, tier) key of withdrawals refuses a second payout of a tier outright.
 #include <condition_variable>
-#include <deque>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -44,14 +43,18 @@ class PgStorage : public Storage {
     std::vector<PendingPayout> PendingPayouts() override;
     MarkPaidResult MarkPaid(long long payoutId) override;
     void Ping() override;
+    void Settle() override;
 
     class Conn;  // one libpq connection and its prepared statements
 
   private:
     class Lease;
     struct Job;
+    struct Batch;
     struct CreditJob;
-    void Enqueue(const std::shared_ptr<Job>& job);  // returns once it ran; rethrows its failure
+    struct TouchJob;
+    std::shared_ptr<Batch> Post(std::shared_ptr<Job> job);  // hands it to the writers; no wait
+    void Enqueue(const std::shared_ptr<Job>& job);          // returns once it ran; rethrows its failure
     // Runs f(connection) in one of the writers' batches; key orders the batch (the player).
     template <class F>
     auto Grouped(const std::string& key, F f) -> decltype(f(std::declval<Conn&>()));
@@ -73,9 +76,11 @@ class PgStorage : public Storage {
     std::vector<std::unique_ptr<Conn>> _idle;
     size_t _open = 0;  // connections idle or lent out
 
-    std::mutex _queueMutex;  // guards _queue and _stop
+    std::mutex _queueMutex;  // guards _pending, _running and _stop
     std::condition_variable _work;
-    std::deque<std::shared_ptr<Job>> _queue;
+    std::condition_variable _settled;
+    std::shared_ptr<Batch> _pending;  // what the next writer takes
+    size_t _running = 0;              // batches the writers are running
     bool _stop = false;
     std::vector<std::thread> _writers;
 };

@@ -303,6 +303,7 @@ TEST_P(Store, SessionsAreSharedKeptHashedAndExpireWhenIdle) {
     EXPECT_FALSE(store->FindSession(s.token, duration_cast<seconds>(t.time_since_epoch()).count(), 0));
 
     // Idle up to the limit is fine, and each use starts the limit over; one second more is not.
+    // (A use is marked without the caller waiting; Settle waits for the mark.)
     struct Step {
         int advance;
         bool live;
@@ -310,6 +311,7 @@ TEST_P(Store, SessionsAreSharedKeptHashedAndExpireWhenIdle) {
     for (const Step& step : steps) {
         t += seconds(step.advance);
         EXPECT_EQ(two.Find(s.token).has_value(), step.live) << "after " << step.advance << " s";
+        other->Settle();
     }
 
     // A new connect ends the player's previous session; other players' sessions stay.
@@ -320,6 +322,27 @@ TEST_P(Store, SessionsAreSharedKeptHashedAndExpireWhenIdle) {
     EXPECT_TRUE(one.Find(second.token));
     EXPECT_TRUE(one.Find(q.token));
     EXPECT_FALSE(one.Find("not-a-token"));
+}
+
+// Sessions are read beside the writer: one is found the moment its connect was answered, by
+// this server and by another one, while many players connect at once.
+TEST_P(Store, ASessionIsFoundAsSoonAsItIsOpened) {
+    auto other = db.Open();
+    srv::Sessions here(*store), there(*other);
+    std::atomic<int> missed{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 8; ++t)
+        threads.emplace_back([&, t] {
+            for (int i = 0; i < 20; ++i) {
+                std::string player = "p" + std::to_string(t) + "-" + std::to_string(i);
+                srv::Session s = here.Open(player);
+                auto a = here.Find(s.token);
+                auto b = there.Find(s.token);
+                if (!a || !b || a->playerId != player || b->signKey != s.signKey) ++missed;
+            }
+        });
+    for (auto& th : threads) th.join();
+    EXPECT_EQ(missed, 0);
 }
 
 TEST_P(Store, SchemaIsVersionedAndANewerOneIsRefused) {
