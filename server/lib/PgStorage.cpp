@@ -490,8 +490,7 @@ void PgStorage::WriterLoop() {
             ++_running;
         }
         RunBatch(conn, batch->jobs);
-        batch->done.store(1, std::memory_order_release);
-        batch->done.notify_all();
+        _waker.Wake(batch, &batch->done);
         std::lock_guard lock(_queueMutex);
         if (--_running == 0 && _pending->jobs.empty()) _settled.notify_all();
     }

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "lib/Storage.h"
+#include "lib/Waker.h"
 
 namespace srv {
 
@@ -82,6 +83,7 @@ class PgStorage : public Storage {
     std::shared_ptr<Batch> _pending;  // what the next writer takes
     size_t _running = 0;              // batches the writers are running
     bool _stop = false;
+    Waker _waker;  // wakes a finished batch's callers
     std::vector<std::thread> _writers;
 };
 

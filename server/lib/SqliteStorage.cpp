@@ -348,8 +348,7 @@ void SqliteStorage::WriterLoop() {
             batch = std::exchange(_open, std::move(fresh));
         }
         RunBatch(batch->jobs);
-        batch->done.store(1, std::memory_order_release);
-        batch->done.notify_all();
+        _waker.Wake(batch, &batch->done);
     }
 }
 

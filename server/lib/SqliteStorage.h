@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "lib/Storage.h"
+#include "lib/Waker.h"
 
 namespace srv {
 
@@ -102,6 +103,7 @@ class SqliteStorage : public Storage {
     std::condition_variable _wake;
     std::shared_ptr<Batch> _open;  // what the writer takes next
     bool _stop = false;
+    Waker _waker;  // wakes a finished batch's callers
     std::thread _writer;
 
     std::mutex _readMutex;  // guards _readers and _readersOpen
