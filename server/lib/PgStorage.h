@@ -3,8 +3,10 @@
 // through group commit: a few writer threads, each on a connection of its own, take everything
 // that is waiting and run it in one transaction, so requests that arrived together share one
 // commit and one sync of the database's log (and a player's many requests do not each wait for
-// the last one's sync behind its row lock). A batch takes its players' rows in one order, so
-// batches never deadlock one another. Reads go straight to a small pool of connections. Several
+// the last one's sync behind its row lock). A batch takes its players' rows in one order, then
+// their sessions' rows in the same order, so batches never deadlock one another. Reads (a
+// session's lookup among them) go straight to a small pool of connections; a session's mark of
+// use is handed to the writers without a wait and travels with their next batch. Several
 // servers may share the database: a claim locks its player's row for its transaction, and the
 // (player, tier) key of withdrawals refuses a second payout of a tier outright.
 #include <condition_variable>
