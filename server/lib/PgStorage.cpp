@@ -22,6 +22,8 @@ enum Stmt {
     kLockState,
     kClaims,
     kCredit,
+    kLockCredited,
+    kCreditMany,
     kOpenIdOwner,
     kLockBinding,
     kBind,
@@ -59,6 +61,27 @@ constexpr const char* kSql[] = {
     "logged AS (INSERT INTO ad_views(player_id, ad_type, ad_info, at) "
     "SELECT player_id, $2::integer, $3::text, $4::bigint FROM credited) "
     "SELECT ad_coin, ad_count FROM credited",
+    // kLockCredited: a batch's credited players, locked in the order every batch takes them
+    "SELECT 1 FROM players WHERE player_id = ANY($1::text[]) ORDER BY player_id COLLATE \"C\" FOR UPDATE",
+    // kCreditMany: a batch of credits in one statement, its players' rows locked by the statement
+    // before (so what this one reads of them is what it changes). A player's k-th credit of the
+    // batch is answered with the figures as they stood before the batch plus k; the players that
+    // are not stored get no row, no credit and no record.
+    "WITH input AS (SELECT * FROM unnest($1::text[], $2::integer[], $3::text[]) WITH ORDINALITY "
+    "AS i(player_id, ad_type, ad_info, ord)), "
+    "counts AS (SELECT player_id, count(*) AS n FROM input GROUP BY player_id), "
+    "old AS (SELECT player_id, ad_coin, ad_count FROM players WHERE player_id IN (SELECT player_id FROM "
+    "counts)), "
+    "credited AS (UPDATE players p SET ad_coin = LEAST(p.ad_coin + c.n, 2147483647), "
+    "ad_count = LEAST(p.ad_count + c.n, 2147483647) FROM counts c WHERE p.player_id = c.player_id "
+    "RETURNING p.player_id), "
+    "logged AS (INSERT INTO ad_views(player_id, ad_type, ad_info, at) "
+    "SELECT i.player_id, i.ad_type, i.ad_info, $4::bigint FROM input i JOIN credited USING (player_id) "
+    "ORDER BY i.ord) "
+    "SELECT i.ord, LEAST(o.ad_coin + row_number() OVER w, 2147483647), "
+    "LEAST(o.ad_count + row_number() OVER w, 2147483647) "
+    "FROM input i JOIN old o USING (player_id) JOIN credited USING (player_id) "
+    "WINDOW w AS (PARTITION BY i.player_id ORDER BY i.ord)",
     // kOpenIdOwner
     "SELECT player_id FROM players WHERE open_id = $1::text",
     // kLockBinding
@@ -146,6 +169,21 @@ struct Param {
     }
     std::string text;
 };
+
+// A text array parameter: {"a","b"} with quotes and backslashes escaped.
+std::string TextArray(const std::vector<const std::string*>& items) {
+    std::string out = "{";
+    for (size_t i = 0; i < items.size(); ++i) {
+        if (i) out += ',';
+        out += '"';
+        for (char ch : *items[i]) {
+            if (ch == '"' || ch == '\\') out += '\\';
+            out += ch;
+        }
+        out += '"';
+    }
+    return out + "}";
+}
 
 // The rows of one statement's result.
 class Rows {
@@ -346,6 +384,7 @@ struct PgStorage::Job {
     // A job of one statement may travel in a pipeline with the rest of its batch: Send puts the
     // statement on the wire, Take reads its rows (false: it must run the ordinary way after all).
     virtual bool Pipelines() const { return false; }
+    virtual CreditJob* AsCredit() { return nullptr; }
     virtual void Send(Conn&) {}
     virtual bool Take(const Rows&) { return false; }
     std::string key;
@@ -416,6 +455,7 @@ struct PgStorage::CreditJob : Job {
         Take(r);
     }
     bool Pipelines() const override { return true; }
+    CreditJob* AsCredit() override { return this; }
     void Send(Conn& c) override { c.Send(kCredit, {playerId, adType, adInfo, Now()}); }
     bool Take(const Rows& r) override {
         if (r.empty()) return false;
@@ -443,15 +483,39 @@ struct PgStorage::TouchJob : Job {
 };
 
 bool PgStorage::RunPipelined(Conn& conn, std::vector<std::shared_ptr<Job>>& batch) {
+    // The credits go as one statement (after the one that locks their players); the rest (the
+    // marks of sessions) one statement each.
+    std::vector<CreditJob*> credits;
+    for (auto& job : batch)
+        if (CreditJob* c = job->AsCredit()) credits.push_back(c);
+    const bool together = credits.size() > 1;
+    std::vector<Job*> single;
+    for (auto& job : batch)
+        if (!together || !job->AsCredit()) single.push_back(job.get());
+
     conn.EnterPipeline();
     std::vector<PGresult*> results;
     std::exception_ptr failure;
     try {
         conn.SendText("BEGIN");
-        for (auto& job : batch) job->Send(conn);
+        if (together) {
+            std::vector<const std::string*> players, infos;
+            std::string types = "{";
+            for (CreditJob* c : credits) {
+                players.push_back(&c->playerId);
+                infos.push_back(&c->adInfo);
+                types += (types.size() > 1 ? "," : "") + std::to_string(c->adType);
+            }
+            std::string playerArray = TextArray(players);
+            conn.Send(kLockCredited, {playerArray});
+            conn.Send(kCreditMany, {playerArray, types + "}", TextArray(infos), Now()});
+        }
+        for (Job* job : single) job->Send(conn);
         conn.SendText("COMMIT");
         conn.Sync();
-        for (size_t i = 0; i < batch.size() + 3; ++i) {  // BEGIN, the jobs, COMMIT, the sync
+        // BEGIN, the statements, COMMIT, the sync
+        const size_t expected = 3 + (together ? 2 : 0) + single.size();
+        for (size_t i = 0; i < expected; ++i) {
             PGresult* r = conn.Next();
             if (!r) conn.Lost("reading a pipeline");
             results.push_back(r);
@@ -467,11 +531,28 @@ bool PgStorage::RunPipelined(Conn& conn, std::vector<std::shared_ptr<Job>>& batc
         conn.RollbackIfOpen();
         std::rethrow_exception(failure);
     }
-    // Committed. A credit of a player who is not stored comes back empty and runs again alone.
+    // Committed. A credit of a player who is not stored got no row and runs again alone.
     bool all = true;
-    for (size_t i = 0; i < batch.size(); ++i)
-        if (!batch[i]->Take(rows[i + 1])) {
-            batch[i]->rerun = true;
+    size_t next = 1;
+    if (together) {
+        const Rows& answered = rows[2];
+        std::vector<bool> got(credits.size(), false);
+        for (int i = 0; i < answered.size(); ++i) {
+            long long ord = answered.Int(i, 0);
+            if (ord < 1 || ord > static_cast<long long>(credits.size())) continue;
+            credits[ord - 1]->figures = {ClampToInt(answered.Int(i, 1)), ClampToInt(answered.Int(i, 2))};
+            got[ord - 1] = true;
+        }
+        for (size_t i = 0; i < credits.size(); ++i)
+            if (!got[i]) {
+                credits[i]->rerun = true;
+                all = false;
+            }
+        next = 3;
+    }
+    for (Job* job : single)
+        if (!job->Take(rows[next++])) {
+            job->rerun = true;
             all = false;
         }
     return all;

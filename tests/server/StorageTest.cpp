@@ -4,7 +4,11 @@
 #include <sqlite3.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <map>
+#include <mutex>
+#include <numeric>
 #include <sstream>
 #include <thread>
 
@@ -167,6 +171,8 @@ TEST_P(Store, BatchedCreditsEachCountOnce) {
     store->OpenPlayer("known", "g");
     const bool refusesBadText = db.kind == Kind::Postgres;
     std::atomic<int> refused{0};
+    std::mutex mutex;
+    std::map<std::string, std::vector<int>> answered;  // each credit's answered count, by player
     std::vector<std::thread> threads;
     for (int t = 0; t < 16; ++t)
         threads.emplace_back([&, t] {
@@ -179,12 +185,22 @@ TEST_P(Store, BatchedCreditsEachCountOnce) {
                         ++refused;
                     }
                 }
-                store->CreditAdView(player, 1, "{}");
+                // Quotes and backslashes travel as they are.
+                srv::Figures f = store->CreditAdView(player, 1, R"({"a_showId":"q\"\\"})");
+                std::lock_guard lock(mutex);
+                answered[player].push_back(f.adCount);
             }
         });
     for (auto& th : threads) th.join();
-    for (const char* p : {"known", "new-1", "new-2", "new-3"})
+    for (const char* p : {"known", "new-1", "new-2", "new-3"}) {
         EXPECT_EQ(store->GetFigures(p).adCoin, 160) << p;
+        // A player's credits of one batch are each answered with figures of their own: 1 to 160.
+        std::vector<int> counts = answered[p];
+        std::sort(counts.begin(), counts.end());
+        std::vector<int> expected(160);
+        std::iota(expected.begin(), expected.end(), 1);
+        EXPECT_EQ(counts, expected) << p;
+    }
     EXPECT_EQ(refused, refusesBadText ? 10 : 0);
     EXPECT_EQ(store->GetFigures("bad").adCount, refusesBadText ? 0 : 10);
 }
