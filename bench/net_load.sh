@@ -67,16 +67,26 @@ stop_server() {
 }
 connect_body=$(enc "$key" '{"playerId":"load-player","gameId":"bench"}')
 
+# Processor time (clock ticks) of the server, and of the PostgreSQL server's processes when
+# PG_PID names its postmaster (bench/store_load.sh does).
+ticks() { awk '{t += $14 + $15} END {print t + 0}' "/proc/$1/stat" $(for c in $(pgrep -P "$1" 2>/dev/null); do echo "/proc/$c/stat"; done) 2>/dev/null || echo 0; }
 # wrk's summary as: requests/s p99 errors (socket errors, time-outs and non-2xx answers together)
+# cpu (the server's processor seconds per second of the run) [the database's]
 run_wrk() {  # connections url [script]
-  local out
+  local out s0 s1 d0 d1 hz
+  hz=$(getconf CLK_TCK)
+  s0=$(awk '{print $14 + $15}' "/proc/$server_pid/stat")
+  d0=$([ -n "${PG_PID:-}" ] && ticks "$PG_PID" || echo 0)
   out=$(wrk -t4 -c"$1" -d"${DURATION}s" --timeout 5s --latency ${3:+-s "$3"} "$2")
+  s1=$(awk '{print $14 + $15}' "/proc/$server_pid/stat")
+  d1=$([ -n "${PG_PID:-}" ] && ticks "$PG_PID" || echo 0)
   echo "$out" >>"$work/wrk.txt"
-  local rps p99 errors
+  local rps p99 errors cpu
   rps=$(awk '/^Requests\/sec/ {print $2}' <<<"$out")
   p99=$(awk '$1 == "99%" {print $2}' <<<"$out")
   errors=$(awk '/Socket errors/ {gsub(",", ""); n += $4 + $6 + $8 + $10} /Non-2xx/ {n += $NF} END {print n + 0}' <<<"$out")
-  echo "$rps $p99 $errors"
+  cpu=$(python3 -c "print(f'{($s1 - $s0) / $hz / $DURATION:.1f}' + ('' if not '${PG_PID:-}' else f'+{($d1 - $d0) / $hz / $DURATION:.1f}'))")
+  echo "$rps $p99 $errors $cpu"
 }
 
 echo "== throughput ($store store, $PLAYERS players, wrk -t4, ${DURATION} s each)"
@@ -127,14 +137,17 @@ function request()
   return requests[next]
 end
 LUA
-printf '%-12s %-14s %10s %9s %7s %8s\n' connections request "req/s" p99 errors ratio
+echo "load average before the runs: $(cut -d' ' -f1-3 /proc/loadavg)"
+# cpu: processor seconds per second of the run, the server's (+ PostgreSQL's)
+printf '%-12s %-14s %10s %9s %7s %8s %9s\n' connections request "req/s" p99 errors ratio cpu
 for c in 32 512; do
-  read -r ad_rps ad_p99 ad_err <<<"$(run_wrk "$c" "$base/addadcount" "$work/addadcount.lua")"
-  read -r v_rps v_p99 v_err <<<"$(run_wrk "$c" "$base/version.json")"
+  read -r ad_rps ad_p99 ad_err ad_cpu <<<"$(run_wrk "$c" "$base/addadcount" "$work/addadcount.lua")"
+  read -r v_rps v_p99 v_err v_cpu <<<"$(run_wrk "$c" "$base/version.json")"
   ratio=$(python3 -c "print(f'{$ad_rps / $v_rps:.2f}')")
-  printf '%-12s %-14s %10s %9s %7s %8s\n' "$c" addadcount "$ad_rps" "$ad_p99" "$ad_err" "$ratio"
-  printf '%-12s %-14s %10s %9s %7s\n' "$c" version.json "$v_rps" "$v_p99" "$v_err"
+  printf '%-12s %-14s %10s %9s %7s %8s %9s\n' "$c" addadcount "$ad_rps" "$ad_p99" "$ad_err" "$ratio" "$ad_cpu"
+  printf '%-12s %-14s %10s %9s %7s %8s %9s\n' "$c" version.json "$v_rps" "$v_p99" "$v_err" "" "$v_cpu"
 done
+echo "load average after the runs: $(cut -d' ' -f1-3 /proc/loadavg)"
 # Every answered credit is stored: the players' counts add up to what wrk was answered (and at
 # most one more per connection, for the requests cut off at the end of a run).
 stored=$(python3 - "$base" "$work/players.txt" <<'PY'

@@ -38,5 +38,6 @@ if [ "$STORES" != sqlite ]; then
     -o "-c listen_addresses=127.0.0.1 -p $pg_port -k $work/pg -c max_connections=200" start >/dev/null
   as_pg "$PG_BIN/psql" -q -h 127.0.0.1 -p "$pg_port" -U pintu -d postgres -c 'CREATE DATABASE game'
   echo "#### PostgreSQL"
-  bench/net_load.sh "$BUILD" --skip-idle --db "postgresql://pintu@127.0.0.1:$pg_port/game" "$@"
+  PG_PID=$(head -1 "$pg_data/postmaster.pid") \
+    bench/net_load.sh "$BUILD" --skip-idle --db "postgresql://pintu@127.0.0.1:$pg_port/game" "$@"
 fi
