@@ -3,11 +3,13 @@
 # file, then on a throwaway PostgreSQL server (initdb into a temporary folder, PostgreSQL's
 # default and durable settings, on a free loopback port, as the nobody user when run as root).
 # Needs what net_load.sh needs and PostgreSQL's server (scripts/deps).
-# Usage: bench/store_load.sh [build dir, default build/release] [sqlite|postgres|both]
+# Usage: bench/store_load.sh [build dir, default build/release] [sqlite|postgres|both] [net_load flags]
+#   (e.g. --players 1 or --duration 5, passed on to bench/net_load.sh)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 BUILD=${1:-build/release}
 STORES=${2:-both}
+shift $(($# < 2 ? $# : 2))
 PG_BIN=${PINTU_PG_BIN:-$(ls -d /usr/lib/postgresql/*/bin 2>/dev/null | sort -V | tail -1)}
 case "$STORES" in sqlite | postgres | both) ;; *) echo "store_load: stores are sqlite, postgres or both" >&2; exit 2 ;; esac
 
@@ -23,7 +25,7 @@ trap cleanup EXIT
 
 if [ "$STORES" != postgres ]; then
   echo "#### SQLite"
-  bench/net_load.sh "$BUILD" --skip-idle
+  bench/net_load.sh "$BUILD" --skip-idle "$@"
 fi
 if [ "$STORES" != sqlite ]; then
   [ -x "$PG_BIN/initdb" ] || { echo "store_load: no PostgreSQL server (scripts/deps)" >&2; exit 1; }
@@ -36,5 +38,6 @@ if [ "$STORES" != sqlite ]; then
     -o "-c listen_addresses=127.0.0.1 -p $pg_port -k $work/pg -c max_connections=200" start >/dev/null
   as_pg "$PG_BIN/psql" -q -h 127.0.0.1 -p "$pg_port" -U pintu -d postgres -c 'CREATE DATABASE game'
   echo "#### PostgreSQL"
-  bench/net_load.sh "$BUILD" --skip-idle --db "postgresql://pintu@127.0.0.1:$pg_port/game"
+  PG_PID=$(head -1 "$pg_data/postmaster.pid") \
+    bench/net_load.sh "$BUILD" --skip-idle --db "postgresql://pintu@127.0.0.1:$pg_port/game" "$@"
 fi

@@ -22,6 +22,8 @@ enum Stmt {
     kLockState,
     kClaims,
     kCredit,
+    kLockCredited,
+    kCreditMany,
     kOpenIdOwner,
     kLockBinding,
     kBind,
@@ -30,6 +32,7 @@ enum Stmt {
     kLogAudit,
     kOpenSession,
     kFindSession,
+    kTouchSession,
     kDropSessions,
     kPending,
     kMarkPaid,
@@ -58,6 +61,27 @@ constexpr const char* kSql[] = {
     "logged AS (INSERT INTO ad_views(player_id, ad_type, ad_info, at) "
     "SELECT player_id, $2::integer, $3::text, $4::bigint FROM credited) "
     "SELECT ad_coin, ad_count FROM credited",
+    // kLockCredited: a batch's credited players, locked in the order every batch takes them
+    "SELECT 1 FROM players WHERE player_id = ANY($1::text[]) ORDER BY player_id COLLATE \"C\" FOR UPDATE",
+    // kCreditMany: a batch of credits in one statement, its players' rows locked by the statement
+    // before (so what this one reads of them is what it changes). A player's k-th credit of the
+    // batch is answered with the figures as they stood before the batch plus k; the players that
+    // are not stored get no row, no credit and no record.
+    "WITH input AS (SELECT * FROM unnest($1::text[], $2::integer[], $3::text[]) WITH ORDINALITY "
+    "AS i(player_id, ad_type, ad_info, ord)), "
+    "counts AS (SELECT player_id, count(*) AS n FROM input GROUP BY player_id), "
+    "old AS (SELECT player_id, ad_coin, ad_count FROM players WHERE player_id IN (SELECT player_id FROM "
+    "counts)), "
+    "credited AS (UPDATE players p SET ad_coin = LEAST(p.ad_coin + c.n, 2147483647), "
+    "ad_count = LEAST(p.ad_count + c.n, 2147483647) FROM counts c WHERE p.player_id = c.player_id "
+    "RETURNING p.player_id), "
+    "logged AS (INSERT INTO ad_views(player_id, ad_type, ad_info, at) "
+    "SELECT i.player_id, i.ad_type, i.ad_info, $4::bigint FROM input i JOIN credited USING (player_id) "
+    "ORDER BY i.ord) "
+    "SELECT i.ord, LEAST(o.ad_coin + row_number() OVER w, 2147483647), "
+    "LEAST(o.ad_count + row_number() OVER w, 2147483647) "
+    "FROM input i JOIN old o USING (player_id) JOIN credited USING (player_id) "
+    "WINDOW w AS (PARTITION BY i.player_id ORDER BY i.ord)",
     // kOpenIdOwner
     "SELECT player_id FROM players WHERE open_id = $1::text",
     // kLockBinding
@@ -77,12 +101,11 @@ constexpr const char* kSql[] = {
     "INSERT INTO sessions(token_hash, player_id, sign_key, last_used) VALUES($1::text, $2::text, $3::text, "
     "$4::bigint) ON CONFLICT(player_id) DO UPDATE SET token_hash = excluded.token_hash, "
     "sign_key = excluded.sign_key, last_used = excluded.last_used",
-    // kFindSession: found and marked used in one round trip; written at most once a second
-    "WITH found AS (SELECT player_id, sign_key FROM sessions WHERE token_hash = $1::text "
-    "AND last_used >= $3::bigint), "
-    "touched AS (UPDATE sessions SET last_used = $2::bigint WHERE token_hash = $1::text "
-    "AND last_used >= $3::bigint AND last_used < $2::bigint) "
-    "SELECT player_id, sign_key FROM found",
+    // kFindSession
+    "SELECT player_id, sign_key, last_used FROM sessions WHERE token_hash = $1::text "
+    "AND last_used >= $2::bigint",
+    // kTouchSession: written at most once a second per session
+    "UPDATE sessions SET last_used = $2::bigint WHERE token_hash = $1::text AND last_used < $2::bigint",
     // kDropSessions
     "DELETE FROM sessions WHERE last_used < $1::bigint",
     // kPending
@@ -105,8 +128,12 @@ bool Retryable(const std::string& sqlstate) {
     return sqlstate == "40001" || sqlstate == "40P01" || sqlstate == "23505";
 }
 
-// Most operations one transaction takes.
-constexpr size_t kMaxBatch = 256;
+// The order key of a change to a player's session. Batches take every row of players before any
+// row of sessions (and each table's rows in player order), so two batches never wait on each
+// other in a circle, whichever of a player's rows they touch. (Strings compare as unsigned bytes.)
+std::string SessionKey(const std::string& playerId) {
+    return "\xff" + playerId;
+}
 
 // Serialises migrations of several servers starting at once on one database.
 constexpr const char* kMigrationLock = "SELECT pg_advisory_xact_lock(7403911)";
@@ -142,6 +169,21 @@ struct Param {
     }
     std::string text;
 };
+
+// A text array parameter: {"a","b"} with quotes and backslashes escaped.
+std::string TextArray(const std::vector<const std::string*>& items) {
+    std::string out = "{";
+    for (size_t i = 0; i < items.size(); ++i) {
+        if (i) out += ',';
+        out += '"';
+        for (char ch : *items[i]) {
+            if (ch == '"' || ch == '\\') out += '\\';
+            out += ch;
+        }
+        out += '"';
+    }
+    return out + "}";
+}
 
 // The rows of one statement's result.
 class Rows {
@@ -297,7 +339,7 @@ class PgStorage::Lease {
 };
 
 PgStorage::PgStorage(const std::string& uri, size_t poolSize, size_t writers)
-    : _uri(uri), _poolSize(std::max<size_t>(poolSize, 1)) {
+    : _uri(uri), _poolSize(std::max<size_t>(poolSize, 1)), _pending(std::make_shared<Batch>()) {
     auto c = std::make_unique<Conn>(_uri);
     c->Exec("BEGIN");
     try {
@@ -342,12 +384,22 @@ struct PgStorage::Job {
     // A job of one statement may travel in a pipeline with the rest of its batch: Send puts the
     // statement on the wire, Take reads its rows (false: it must run the ordinary way after all).
     virtual bool Pipelines() const { return false; }
+    virtual CreditJob* AsCredit() { return nullptr; }
     virtual void Send(Conn&) {}
     virtual bool Take(const Rows&) { return false; }
     std::string key;
     std::exception_ptr failure;
     bool rerun = false;
-    std::atomic<bool> ready{false};
+};
+
+// What one writer takes at once: everything handed over since a writer took the last one. Its
+// callers wait on its own flag, so a finished batch wakes its own callers and no one else.
+struct PgStorage::Batch {
+    Batch() { jobs.reserve(256); }
+    std::vector<std::shared_ptr<Job>> jobs;
+    // An int, which the library waits on with the system's own wait on that address (a futex), where
+    // a bool would share a lock and a condition with unrelated waiters.
+    std::atomic<int> done{0};
 };
 
 template <class F>
@@ -365,14 +417,23 @@ auto PgStorage::Grouped(const std::string& key, F f) -> decltype(f(std::declval<
     return std::move(*job->result);
 }
 
-void PgStorage::Enqueue(const std::shared_ptr<Job>& job) {
+std::shared_ptr<PgStorage::Batch> PgStorage::Post(std::shared_ptr<Job> job) {
+    bool first;
+    std::shared_ptr<Batch> batch;
     {
         std::lock_guard lock(_queueMutex);
         if (_stop) throw StorageError("database: closing");
-        _queue.push_back(job);
+        first = _pending->jobs.empty();
+        _pending->jobs.push_back(std::move(job));
+        batch = _pending;
     }
-    _work.notify_one();
-    job->ready.wait(false, std::memory_order_acquire);
+    if (first) _work.notify_one();  // writers sleep only while nothing is waiting
+    return batch;
+}
+
+void PgStorage::Enqueue(const std::shared_ptr<Job>& job) {
+    std::shared_ptr<Batch> batch = Post(job);
+    batch->done.wait(0, std::memory_order_acquire);
     if (job->failure) std::rethrow_exception(job->failure);
 }
 
@@ -394,6 +455,7 @@ struct PgStorage::CreditJob : Job {
         Take(r);
     }
     bool Pipelines() const override { return true; }
+    CreditJob* AsCredit() override { return this; }
     void Send(Conn& c) override { c.Send(kCredit, {playerId, adType, adInfo, Now()}); }
     bool Take(const Rows& r) override {
         if (r.empty()) return false;
@@ -406,16 +468,54 @@ struct PgStorage::CreditJob : Job {
     Figures figures;
 };
 
+// A session's mark of use, which nobody waits for; one statement, so it pipelines with credits.
+struct PgStorage::TouchJob : Job {
+    TouchJob(const std::string& player, std::string hash, long long now)
+        : tokenHash(std::move(hash)), now(now) {
+        key = SessionKey(player);
+    }
+    void Run(Conn& c) override { c.Run(kTouchSession, {tokenHash, now}); }
+    bool Pipelines() const override { return true; }
+    void Send(Conn& c) override { c.Send(kTouchSession, {tokenHash, now}); }
+    bool Take(const Rows&) override { return true; }
+    std::string tokenHash;
+    long long now;
+};
+
 bool PgStorage::RunPipelined(Conn& conn, std::vector<std::shared_ptr<Job>>& batch) {
+    // The credits go as one statement (after the one that locks their players); the rest (the
+    // marks of sessions) one statement each.
+    std::vector<CreditJob*> credits;
+    for (auto& job : batch)
+        if (CreditJob* c = job->AsCredit()) credits.push_back(c);
+    const bool together = credits.size() > 1;
+    std::vector<Job*> single;
+    for (auto& job : batch)
+        if (!together || !job->AsCredit()) single.push_back(job.get());
+
     conn.EnterPipeline();
     std::vector<PGresult*> results;
     std::exception_ptr failure;
     try {
         conn.SendText("BEGIN");
-        for (auto& job : batch) job->Send(conn);
+        if (together) {
+            std::vector<const std::string*> players, infos;
+            std::string types = "{";
+            for (CreditJob* c : credits) {
+                players.push_back(&c->playerId);
+                infos.push_back(&c->adInfo);
+                types += (types.size() > 1 ? "," : "") + std::to_string(c->adType);
+            }
+            std::string playerArray = TextArray(players);
+            conn.Send(kLockCredited, {playerArray});
+            conn.Send(kCreditMany, {playerArray, types + "}", TextArray(infos), Now()});
+        }
+        for (Job* job : single) job->Send(conn);
         conn.SendText("COMMIT");
         conn.Sync();
-        for (size_t i = 0; i < batch.size() + 3; ++i) {  // BEGIN, the jobs, COMMIT, the sync
+        // BEGIN, the statements, COMMIT, the sync
+        const size_t expected = 3 + (together ? 2 : 0) + single.size();
+        for (size_t i = 0; i < expected; ++i) {
             PGresult* r = conn.Next();
             if (!r) conn.Lost("reading a pipeline");
             results.push_back(r);
@@ -431,11 +531,28 @@ bool PgStorage::RunPipelined(Conn& conn, std::vector<std::shared_ptr<Job>>& batc
         conn.RollbackIfOpen();
         std::rethrow_exception(failure);
     }
-    // Committed. A credit of a player who is not stored comes back empty and runs again alone.
+    // Committed. A credit of a player who is not stored got no row and runs again alone.
     bool all = true;
-    for (size_t i = 0; i < batch.size(); ++i)
-        if (!batch[i]->Take(rows[i + 1])) {
-            batch[i]->rerun = true;
+    size_t next = 1;
+    if (together) {
+        const Rows& answered = rows[2];
+        std::vector<bool> got(credits.size(), false);
+        for (int i = 0; i < answered.size(); ++i) {
+            long long ord = answered.Int(i, 0);
+            if (ord < 1 || ord > static_cast<long long>(credits.size())) continue;
+            credits[ord - 1]->figures = {ClampToInt(answered.Int(i, 1)), ClampToInt(answered.Int(i, 2))};
+            got[ord - 1] = true;
+        }
+        for (size_t i = 0; i < credits.size(); ++i)
+            if (!got[i]) {
+                credits[i]->rerun = true;
+                all = false;
+            }
+        next = 3;
+    }
+    for (Job* job : single)
+        if (!job->Take(rows[next++])) {
+            job->rerun = true;
             all = false;
         }
     return all;
@@ -444,24 +561,25 @@ bool PgStorage::RunPipelined(Conn& conn, std::vector<std::shared_ptr<Job>>& batc
 void PgStorage::WriterLoop() {
     std::unique_ptr<Conn> conn;
     while (true) {
-        std::vector<std::shared_ptr<Job>> batch;
+        auto fresh = std::make_shared<Batch>();
+        std::shared_ptr<Batch> batch;
         {
             std::unique_lock lock(_queueMutex);
-            _work.wait(lock, [this] { return _stop || !_queue.empty(); });
-            if (_queue.empty()) return;  // stopping, and nothing is left to answer
-            while (!_queue.empty() && batch.size() < kMaxBatch) {
-                batch.push_back(std::move(_queue.front()));
-                _queue.pop_front();
-            }
+            _work.wait(lock, [this] { return _stop || !_pending->jobs.empty(); });
+            if (_pending->jobs.empty()) return;  // stopping, and nothing is left to answer
+            batch = std::exchange(_pending, std::move(fresh));
+            ++_running;
         }
-        // Left over for the other writers while this one works.
-        _work.notify_one();
-        RunBatch(conn, batch);
-        for (auto& job : batch) {
-            job->ready.store(true, std::memory_order_release);
-            job->ready.notify_one();
-        }
+        RunBatch(conn, batch->jobs);
+        _waker.Wake(batch, &batch->done);
+        std::lock_guard lock(_queueMutex);
+        if (--_running == 0 && _pending->jobs.empty()) _settled.notify_all();
     }
+}
+
+void PgStorage::Settle() {
+    std::unique_lock lock(_queueMutex);
+    _settled.wait(lock, [this] { return _running == 0 && _pending->jobs.empty(); });
 }
 
 void PgStorage::RunBatch(std::unique_ptr<Conn>& conn, std::vector<std::shared_ptr<Job>>& batch) {
@@ -663,16 +781,23 @@ void PgStorage::RecordAuditReport(const std::string& content) {
 
 void PgStorage::OpenSession(const std::string& tokenHash, const std::string& playerId,
                             const std::string& signKey, long long now) {
-    Grouped(playerId, [&](Conn& c) { return c.Run(kOpenSession, {tokenHash, playerId, signKey, now}); });
+    Grouped(SessionKey(playerId), [&](Conn& c) {
+        return c.Run(kOpenSession, {tokenHash, playerId, signKey, now});
+    });
 }
 
 std::optional<StoredSession> PgStorage::FindSession(const std::string& tokenHash, long long now,
                                                     long long usedSince) {
-    return Single([&](Conn& c) -> std::optional<StoredSession> {
-        Rows r = c.Run(kFindSession, {tokenHash, now, usedSince});
+    auto found = Single([&](Conn& c) -> std::optional<std::pair<StoredSession, long long>> {
+        Rows r = c.Run(kFindSession, {tokenHash, usedSince});
         if (r.empty()) return std::nullopt;
-        return StoredSession{r.Text(0, 0), r.Text(0, 1)};
+        return std::pair{StoredSession{r.Text(0, 0), r.Text(0, 1)}, r.Int(0, 2)};
     });
+    if (!found) return std::nullopt;
+    // The mark rides with a writer's next batch, usually the message's own change's; nobody
+    // waits for it.
+    if (found->second < now) Post(std::make_shared<TouchJob>(found->first.playerId, tokenHash, now));
+    return found->first;
 }
 
 void PgStorage::DropSessions(long long usedSince) {

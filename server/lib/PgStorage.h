@@ -3,12 +3,13 @@
 // through group commit: a few writer threads, each on a connection of its own, take everything
 // that is waiting and run it in one transaction, so requests that arrived together share one
 // commit and one sync of the database's log (and a player's many requests do not each wait for
-// the last one's sync behind its row lock). A batch takes its players' rows in one order, so
-// batches never deadlock one another. Reads go straight to a small pool of connections. Several
+// the last one's sync behind its row lock). A batch takes its players' rows in one order, then
+// their sessions' rows in the same order, so batches never deadlock one another. Reads (a
+// session's lookup among them) go straight to a small pool of connections; a session's mark of
+// use is handed to the writers without a wait and travels with their next batch. Several
 // servers may share the database: a claim locks its player's row for its transaction, and the
 // (player, tier) key of withdrawals refuses a second payout of a tier outright.
 #include <condition_variable>
-#include <deque>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -16,6 +17,7 @@
 #include <vector>
 
 #include "lib/Storage.h"
+#include "lib/Waker.h"
 
 namespace srv {
 
@@ -44,14 +46,18 @@ class PgStorage : public Storage {
     std::vector<PendingPayout> PendingPayouts() override;
     MarkPaidResult MarkPaid(long long payoutId) override;
     void Ping() override;
+    void Settle() override;
 
     class Conn;  // one libpq connection and its prepared statements
 
   private:
     class Lease;
     struct Job;
+    struct Batch;
     struct CreditJob;
-    void Enqueue(const std::shared_ptr<Job>& job);  // returns once it ran; rethrows its failure
+    struct TouchJob;
+    std::shared_ptr<Batch> Post(std::shared_ptr<Job> job);  // hands it to the writers; no wait
+    void Enqueue(const std::shared_ptr<Job>& job);          // returns once it ran; rethrows its failure
     // Runs f(connection) in one of the writers' batches; key orders the batch (the player).
     template <class F>
     auto Grouped(const std::string& key, F f) -> decltype(f(std::declval<Conn&>()));
@@ -73,10 +79,13 @@ class PgStorage : public Storage {
     std::vector<std::unique_ptr<Conn>> _idle;
     size_t _open = 0;  // connections idle or lent out
 
-    std::mutex _queueMutex;  // guards _queue and _stop
+    std::mutex _queueMutex;  // guards _pending, _running and _stop
     std::condition_variable _work;
-    std::deque<std::shared_ptr<Job>> _queue;
+    std::condition_variable _settled;
+    std::shared_ptr<Batch> _pending;  // what the next writer takes
+    size_t _running = 0;              // batches the writers are running
     bool _stop = false;
+    Waker _waker;  // wakes a finished batch's callers
     std::vector<std::thread> _writers;
 };
 

@@ -44,7 +44,7 @@ constexpr const char* kSql[] = {
     "ON CONFLICT(player_id) DO UPDATE SET token_hash = excluded.token_hash, sign_key = excluded.sign_key, "
     "last_used = excluded.last_used",
     // kFindSession
-    "SELECT player_id, sign_key FROM sessions WHERE token_hash = ?1 AND last_used >= ?2",
+    "SELECT player_id, sign_key, last_used FROM sessions WHERE token_hash = ?1 AND last_used >= ?2",
     // kTouchSession: written at most once a second per session
     "UPDATE sessions SET last_used = ?2 WHERE token_hash = ?1 AND last_used < ?2",
     // kDropSessions
@@ -56,15 +56,15 @@ constexpr const char* kSql[] = {
     "UPDATE withdrawals SET status = 'paid', paid_at = ?2 WHERE payout_id = ?1 AND status = 'pending'",
     // kPayoutStatus
     "SELECT status FROM withdrawals WHERE payout_id = ?1",
-    // kPing
-    "SELECT 1",
+    // kPing: reads the file itself, not only the connection
+    "SELECT version FROM schema_version",
     "BEGIN IMMEDIATE",
     "COMMIT",
     "ROLLBACK",
 };
 
-// Most operations one transaction takes: bounds the wait of the first caller of a batch.
-constexpr size_t kMaxBatch = 512;
+// Read connections beside the writer; a read takes microseconds, so a few serve many callers.
+constexpr size_t kReaders = 8;
 // Log pages after which a commit checkpoints them into the file (SQLite's own default); the log
 // file is then reused from its start and cut back to kLogBytesKept.
 constexpr int kCheckpointPages = 1000;
@@ -85,10 +85,51 @@ long long Now() {
 
 }  // namespace
 
+// One connection and its statements, prepared on first use.
+struct SqliteStorage::Conn {
+    Conn(const std::string& path, int flags) {
+        int rc = sqlite3_open_v2(path.c_str(), &db, flags | SQLITE_OPEN_NOMUTEX, nullptr);
+        if (rc != SQLITE_OK) {
+            std::string why = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
+            sqlite3_close(db);
+            throw StorageError("cannot open the database " + path + ": " + why);
+        }
+        sqlite3_busy_timeout(db, 5000);
+    }
+    ~Conn() {
+        for (auto* s : stmts) sqlite3_finalize(s);
+        // The last connection to close checkpoints the whole log into the file.
+        sqlite3_close(db);
+    }
+    Conn(const Conn&) = delete;
+    Conn& operator=(const Conn&) = delete;
+
+    sqlite3_stmt* Prepared(Stmt s) {
+        if (!stmts[s] &&
+            sqlite3_prepare_v3(db, kSql[s], -1, SQLITE_PREPARE_PERSISTENT, &stmts[s], nullptr) != SQLITE_OK)
+            Fail(std::string("preparing ") + kSql[s]);
+        return stmts[s];
+    }
+    void Exec(const char* sql) {
+        char* err = nullptr;
+        if (sqlite3_exec(db, sql, nullptr, nullptr, &err) != SQLITE_OK) {
+            std::string why = err ? err : "unknown error";
+            sqlite3_free(err);
+            throw StorageError("database: " + why);
+        }
+    }
+    [[noreturn]] void Fail(const std::string& what) {
+        throw StorageError("database: " + std::string(sqlite3_errmsg(db)) + " (" + what + ")");
+    }
+
+    sqlite3* db = nullptr;
+    sqlite3_stmt* stmts[kCount] = {};
+};
+
 // One use of a prepared statement: binds, steps, and resets it when the scope ends.
 class SqliteStorage::Statement {
   public:
-    Statement(SqliteStorage& store, Stmt s) : _store(store), _s(store.Prepared(s)) {}
+    Statement(Conn& c, Stmt s) : _c(c), _s(c.Prepared(s)) {}
     ~Statement() {
         sqlite3_reset(_s);
         sqlite3_clear_bindings(_s);
@@ -113,7 +154,7 @@ class SqliteStorage::Statement {
         int rc = sqlite3_step(_s);
         if (rc == SQLITE_ROW) return true;
         if (rc == SQLITE_DONE) return false;
-        _store.Fail(sqlite3_sql(_s));
+        _c.Fail(sqlite3_sql(_s));
     }
     void Run() {
         while (Step()) {
@@ -129,20 +170,43 @@ class SqliteStorage::Statement {
 
   private:
     void Check(int rc) {
-        if (rc != SQLITE_OK) _store.Fail("binding a value");
+        if (rc != SQLITE_OK) _c.Fail("binding a value");
     }
-    SqliteStorage& _store;
+    Conn& _c;
     sqlite3_stmt* _s;
 };
 
-// One caller's operation and, after the commit, its answer. Shared by the caller and the
-// queue, so neither side's release can pull it from under the other.
+// One caller's operation. Shared by the caller and the batch, so neither side's release can pull
+// it from under the other.
 struct SqliteStorage::Job {
     virtual ~Job() = default;
     virtual void Run() = 0;  // inside the batch's transaction; may throw
     std::exception_ptr failure;
-    std::atomic<bool> ready{false};
 };
+
+// What the writer takes at once: everything handed over since it took the last one. Its callers
+// wait on its own flag, so a finished batch wakes its own callers and no one else.
+struct SqliteStorage::Batch {
+    Batch() { jobs.reserve(256); }
+    std::vector<std::shared_ptr<Job>> jobs;
+    // An int, which the library waits on with the system's own wait on that address (a futex), where
+    // a bool would share a lock and a condition with unrelated waiters.
+    std::atomic<int> done{0};
+};
+
+std::shared_ptr<SqliteStorage::Batch> SqliteStorage::Enqueue(std::shared_ptr<Job> job) {
+    bool first;
+    std::shared_ptr<Batch> batch;
+    {
+        std::lock_guard lock(_mutex);
+        if (_stop) throw StorageError("database: closing");
+        first = _open->jobs.empty();
+        _open->jobs.push_back(std::move(job));
+        batch = _open;
+    }
+    if (first) _wake.notify_one();  // the writer sleeps only while nothing is waiting
+    return batch;
+}
 
 template <class F>
 auto SqliteStorage::Submit(F op) -> decltype(op()) {
@@ -154,51 +218,81 @@ auto SqliteStorage::Submit(F op) -> decltype(op()) {
         std::optional<R> result;
     };
     auto job = std::make_shared<Typed>(std::move(op));
-    {
-        std::lock_guard lock(_mutex);
-        if (_stop) throw StorageError("database: closing");
-        _queue.push_back(job);
-    }
-    _wake.notify_one();
-    // Every batch's callers sleep on one counter, so the writer wakes them all with one call.
-    for (int seen = _batchesDone.load(); !job->ready.load(std::memory_order_acquire);
-         seen = _batchesDone.load())
-        _batchesDone.wait(seen);
+    std::shared_ptr<Batch> batch = Enqueue(job);
+    batch->done.wait(0, std::memory_order_acquire);
     if (job->failure) std::rethrow_exception(job->failure);
     return std::move(*job->result);
 }
 
-SqliteStorage::SqliteStorage(const std::string& path, bool create) {
+template <class F>
+void SqliteStorage::Post(F op) {
+    struct Typed : Job {
+        explicit Typed(F f) : op(std::move(f)) {}
+        void Run() override { op(); }
+        F op;
+    };
+    Enqueue(std::make_shared<Typed>(std::move(op)));
+}
+
+std::unique_ptr<SqliteStorage::Conn> SqliteStorage::OpenReader() {
+    auto c = std::make_unique<Conn>(_path, SQLITE_OPEN_READWRITE);
+    c->Exec("PRAGMA query_only=ON");
+    return c;
+}
+
+template <class F>
+auto SqliteStorage::Read(F op) -> decltype(op(std::declval<Conn&>())) {
+    std::unique_ptr<Conn> c;
+    {
+        std::unique_lock lock(_readMutex);
+        _readerFree.wait(lock, [this] { return !_readers.empty() || _readersOpen < kReaders; });
+        if (!_readers.empty()) {
+            c = std::move(_readers.back());
+            _readers.pop_back();
+        } else {
+            ++_readersOpen;
+        }
+    }
+    // Back to the idle ones however op ends (a failed statement leaves the connection usable).
+    struct Lease {
+        SqliteStorage& store;
+        std::unique_ptr<Conn>& c;
+        ~Lease() {
+            {
+                std::lock_guard lock(store._readMutex);
+                if (c)
+                    store._readers.push_back(std::move(c));
+                else
+                    --store._readersOpen;
+            }
+            store._readerFree.notify_one();
+        }
+    } lease{*this, c};
+    if (!c) c = OpenReader();
+    return op(*c);
+}
+
+SqliteStorage::SqliteStorage(const std::string& path, bool create)
+    : _path(path), _open(std::make_shared<Batch>()) {
     static_assert(std::size(kSql) == kCount, "one SQL text per statement");
-    int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX | (create ? SQLITE_OPEN_CREATE : 0);
-    int rc = sqlite3_open_v2(path.c_str(), &_db, flags, nullptr);
-    if (rc != SQLITE_OK) {
-        std::string why = _db ? sqlite3_errmsg(_db) : sqlite3_errstr(rc);
-        sqlite3_close(_db);
-        _db = nullptr;
-        throw StorageError("cannot open the database " + path + ": " + why);
-    }
-    try {
-        sqlite3_busy_timeout(_db, 5000);
-        // WAL: one sync per commit (FULL), none of them a full rewrite of the file. A commit that
-        // was answered is on the disk, so an answered credit or payout survives a power cut.
-        Exec("PRAGMA journal_mode=WAL");
-        Exec("PRAGMA synchronous=FULL");
-        Exec("PRAGMA foreign_keys=ON");
-        Exec(kLogBytesKept);
-        // Every operation runs on this one connection, so no reader ever holds a checkpoint back:
-        // each one copies the whole log and the next commit starts the log over.
-        sqlite3_wal_autocheckpoint(_db, kCheckpointPages);
-        Migrate();
-        for (int i = 0; i < kCount; ++i)
-            if (sqlite3_prepare_v3(_db, kSql[i], -1, SQLITE_PREPARE_PERSISTENT, &_stmts[i], nullptr) !=
-                SQLITE_OK)
-                Fail(std::string("preparing ") + kSql[i]);
-    } catch (...) {
-        for (auto*& s : _stmts) sqlite3_finalize(s);
-        sqlite3_close(_db);
-        throw;
-    }
+    // SQLite counts the memory it holds under one lock of the whole process, which every
+    // allocation of every connection takes: the writer and the readers would queue on it. The
+    // count is of no use here. (Only possible before SQLite's first use in the process; later it
+    // is refused and the count stays, which costs speed only.)
+    static std::once_flag noMemoryCount;
+    std::call_once(noMemoryCount, [] { sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0); });
+    _w = std::make_unique<Conn>(path, SQLITE_OPEN_READWRITE | (create ? SQLITE_OPEN_CREATE : 0));
+    // WAL: one sync per commit (FULL), none of them a full rewrite of the file. A commit that
+    // was answered is on the disk, so an answered credit or payout survives a power cut.
+    Exec("PRAGMA journal_mode=WAL");
+    Exec("PRAGMA synchronous=FULL");
+    Exec("PRAGMA foreign_keys=ON");
+    Exec(kLogBytesKept);
+    // Readers hold a checkpoint back only while they read (microseconds), so each one copies the
+    // log up to the last commit and a later commit starts the log over.
+    sqlite3_wal_autocheckpoint(_w->db, kCheckpointPages);
+    Migrate();
+    for (int i = 0; i < kCount; ++i) _w->Prepared(static_cast<Stmt>(i));
     _writer = std::thread([this] { WriterLoop(); });
 }
 
@@ -209,9 +303,9 @@ void SqliteStorage::Migrate() {
         int version = 0;
         {
             sqlite3_stmt* q = nullptr;
-            if (sqlite3_prepare_v2(_db, "SELECT coalesce(max(version), 0) FROM schema_version", -1, &q,
+            if (sqlite3_prepare_v2(_w->db, "SELECT coalesce(max(version), 0) FROM schema_version", -1, &q,
                                    nullptr) != SQLITE_OK)
-                Fail("reading the schema version");
+                _w->Fail("reading the schema version");
             if (sqlite3_step(q) == SQLITE_ROW) version = sqlite3_column_int(q, 0);
             sqlite3_finalize(q);
         }
@@ -227,7 +321,7 @@ void SqliteStorage::Migrate() {
         }
         Exec("COMMIT");
     } catch (...) {
-        sqlite3_exec(_db, "ROLLBACK", nullptr, nullptr, nullptr);
+        sqlite3_exec(_w->db, "ROLLBACK", nullptr, nullptr, nullptr);
         throw;
     }
 }
@@ -239,39 +333,37 @@ SqliteStorage::~SqliteStorage() {
     }
     _wake.notify_all();
     _writer.join();
-    for (auto* s : _stmts) sqlite3_finalize(s);
-    // The last connection to close checkpoints the whole log into the file.
-    sqlite3_close(_db);
+    _readers.clear();  // before the writer's, whose close then checkpoints the whole log
+    _w.reset();
 }
 
 void SqliteStorage::WriterLoop() {
     while (true) {
-        std::deque<std::shared_ptr<Job>> batch;
+        auto fresh = std::make_shared<Batch>();
+        std::shared_ptr<Batch> batch;
         {
             std::unique_lock lock(_mutex);
-            _wake.wait(lock, [this] { return _stop || !_queue.empty(); });
-            if (_queue.empty()) return;  // stopping, and nothing is left to answer
-            while (!_queue.empty() && batch.size() < kMaxBatch) {
-                batch.push_back(std::move(_queue.front()));
-                _queue.pop_front();
-            }
+            _wake.wait(lock, [this] { return _stop || !_open->jobs.empty(); });
+            if (_open->jobs.empty()) return;  // stopping, and nothing is left to answer
+            batch = std::exchange(_open, std::move(fresh));
         }
-        RunBatch(batch);
+        RunBatch(batch->jobs);
+        _waker.Wake(batch, &batch->done);
     }
 }
 
-void SqliteStorage::RunBatch(std::deque<std::shared_ptr<Job>>& batch) {
+void SqliteStorage::RunBatch(std::vector<std::shared_ptr<Job>>& batch) {
     // The whole batch in one transaction. Should an operation fail, the batch is rolled back
     // and each operation runs again in a transaction of its own, so a failure stays with its
     // caller (rare enough that the happy path carries no savepoints).
     auto run = [this](auto first, auto last) {
-        Statement(*this, kBegin).Run();
+        Statement(*_w, kBegin).Run();
         try {
             for (auto it = first; it != last; ++it) (*it)->Run();
-            Statement(*this, kCommit).Run();
+            Statement(*_w, kCommit).Run();
         } catch (...) {
-            if (!sqlite3_get_autocommit(_db)) {
-                sqlite3_stmt* rollback = Prepared(kRollback);
+            if (!sqlite3_get_autocommit(_w->db)) {
+                sqlite3_stmt* rollback = _w->Prepared(kRollback);
                 sqlite3_step(rollback);
                 sqlite3_reset(rollback);
             }
@@ -293,45 +385,29 @@ void SqliteStorage::RunBatch(std::deque<std::shared_ptr<Job>>& batch) {
             }
         }
     }
-    for (auto& job : batch) job->ready.store(true, std::memory_order_release);
-    _batchesDone.fetch_add(1);
-    _batchesDone.notify_all();
-}
-
-sqlite3_stmt* SqliteStorage::Prepared(Stmt s) {
-    return _stmts[s];
 }
 
 void SqliteStorage::Exec(const char* sql) {
-    char* err = nullptr;
-    if (sqlite3_exec(_db, sql, nullptr, nullptr, &err) != SQLITE_OK) {
-        std::string why = err ? err : "unknown error";
-        sqlite3_free(err);
-        throw StorageError("database: " + why);
-    }
-}
-
-void SqliteStorage::Fail(const std::string& what) {
-    throw StorageError("database: " + std::string(sqlite3_errmsg(_db)) + " (" + what + ")");
+    _w->Exec(sql);
 }
 
 void SqliteStorage::EnsurePlayer(const std::string& playerId, const std::string& gameId) {
-    Statement(*this, kEnsurePlayer).Bind(1, playerId).Bind(2, gameId).Bind(3, Now()).Run();
+    Statement(*_w, kEnsurePlayer).Bind(1, playerId).Bind(2, gameId).Bind(3, Now()).Run();
 }
 
 PlayerState SqliteStorage::ReadState(const std::string& playerId) {
     PlayerState st;
     {
-        Statement q(*this, kFigures);
+        Statement q(*_w, kFigures);
         q.Bind(1, playerId);
         if (q.Step()) st.figures = {ClampToInt(q.Int(0)), ClampToInt(q.Int(1))};
     }
     {
-        Statement q(*this, kBinding);
+        Statement q(*_w, kBinding);
         q.Bind(1, playerId);
         st.bound = q.Step() && !q.IsNull(0);
     }
-    Statement q(*this, kClaims);
+    Statement q(*_w, kClaims);
     q.Bind(1, playerId);
     while (q.Step()) st.claimed.insert(static_cast<int>(q.Int(0)));
     return st;
@@ -345,8 +421,8 @@ PlayerState SqliteStorage::OpenPlayer(const std::string& playerId, const std::st
 }
 
 Figures SqliteStorage::GetFigures(const std::string& playerId) {
-    return Submit([&] {
-        Statement q(*this, kFigures);
+    return Read([&](Conn& c) {
+        Statement q(c, kFigures);
         q.Bind(1, playerId);
         if (!q.Step()) return Figures{};
         return Figures{ClampToInt(q.Int(0)), ClampToInt(q.Int(1))};
@@ -356,7 +432,7 @@ Figures SqliteStorage::GetFigures(const std::string& playerId) {
 Figures SqliteStorage::CreditAdView(const std::string& playerId, int adType, const std::string& adInfoJson) {
     return Submit([&] {
         auto credit = [&]() -> std::optional<Figures> {
-            Statement q(*this, kCredit);
+            Statement q(*_w, kCredit);
             q.Bind(1, playerId);
             if (!q.Step()) return std::nullopt;
             Figures f{ClampToInt(q.Int(0)), ClampToInt(q.Int(1))};
@@ -369,9 +445,9 @@ Figures SqliteStorage::CreditAdView(const std::string& playerId, int adType, con
         if (!f) {
             EnsurePlayer(playerId, "");
             f = credit();
-            if (!f) Fail("crediting a player that is not stored");
+            if (!f) _w->Fail("crediting a player that is not stored");
         }
-        Statement(*this, kLogView)
+        Statement(*_w, kLogView)
             .Bind(1, playerId)
             .Bind(2, static_cast<long long>(adType))
             .Bind(3, adInfoJson)
@@ -386,16 +462,16 @@ bool SqliteStorage::BindWeChat(const std::string& playerId, const std::string& o
     return Submit([&] {
         EnsurePlayer(playerId, "");
         {
-            Statement q(*this, kOpenIdOwner);
+            Statement q(*_w, kOpenIdOwner);
             q.Bind(1, openId);
             if (q.Step() && q.Text(0) != playerId) return false;
         }
         {
-            Statement q(*this, kBinding);
+            Statement q(*_w, kBinding);
             q.Bind(1, playerId);
             if (q.Step() && !q.IsNull(0) && q.Text(0) != openId) return false;
         }
-        Statement(*this, kBind).Bind(1, playerId).Bind(2, openId).Bind(3, userId).Run();
+        Statement(*_w, kBind).Bind(1, playerId).Bind(2, openId).Bind(3, userId).Run();
         return true;
     });
 }
@@ -410,13 +486,13 @@ WithdrawOutcome SqliteStorage::Withdraw(
         WithdrawOutcome out{decide(st), st.figures};
         if (out.refusal) return out;
         {
-            Statement q(*this, kDeduct);
+            Statement q(*_w, kDeduct);
             q.Bind(1, playerId).Bind(2, static_cast<long long>(payout.coins));
-            if (!q.Step()) Fail("deducting from a player that is not stored");
+            if (!q.Step()) _w->Fail("deducting from a player that is not stored");
             out.figures = {ClampToInt(q.Int(0)), ClampToInt(q.Int(1))};
             q.Run();
         }
-        Statement(*this, kLogWithdraw)
+        Statement(*_w, kLogWithdraw)
             .Bind(1, playerId)
             .Bind(2, static_cast<long long>(payout.tierId))
             .Bind(3, static_cast<long long>(payout.coins))
@@ -429,7 +505,7 @@ WithdrawOutcome SqliteStorage::Withdraw(
 
 void SqliteStorage::RecordAuditReport(const std::string& content) {
     Submit([&] {
-        Statement(*this, kLogAudit).Bind(1, content).Bind(2, Now()).Run();
+        Statement(*_w, kLogAudit).Bind(1, content).Bind(2, Now()).Run();
         return true;
     });
 }
@@ -437,42 +513,42 @@ void SqliteStorage::RecordAuditReport(const std::string& content) {
 void SqliteStorage::OpenSession(const std::string& tokenHash, const std::string& playerId,
                                 const std::string& signKey, long long now) {
     Submit([&] {
-        Statement(*this, kOpenSession)
-            .Bind(1, tokenHash)
-            .Bind(2, playerId)
-            .Bind(3, signKey)
-            .Bind(4, now)
-            .Run();
+        Statement(*_w, kOpenSession).Bind(1, tokenHash).Bind(2, playerId).Bind(3, signKey).Bind(4, now).Run();
         return true;
     });
 }
 
 std::optional<StoredSession> SqliteStorage::FindSession(const std::string& tokenHash, long long now,
                                                         long long usedSince) {
-    return Submit([&]() -> std::optional<StoredSession> {
-        StoredSession s;
-        {
-            Statement q(*this, kFindSession);
-            q.Bind(1, tokenHash).Bind(2, usedSince);
-            if (!q.Step()) return std::nullopt;
-            s = {q.Text(0), q.Text(1)};
-        }
-        Statement(*this, kTouchSession).Bind(1, tokenHash).Bind(2, now).Run();
-        return s;
+    std::optional<StoredSession> found;
+    long long lastUsed = 0;
+    Read([&](Conn& c) {
+        Statement q(c, kFindSession);
+        q.Bind(1, tokenHash).Bind(2, usedSince);
+        if (!q.Step()) return false;
+        found = StoredSession{q.Text(0), q.Text(1)};
+        lastUsed = q.Int(2);
+        return true;
     });
+    // The mark rides with the writer's next batch, which is the message's own when it makes a
+    // change; nobody waits for it. Its failure (the database failing the batch) costs nothing but
+    // the mark itself, and the message's own change fails and is answered as such.
+    if (found && lastUsed < now)
+        Post([this, tokenHash, now] { Statement(*_w, kTouchSession).Bind(1, tokenHash).Bind(2, now).Run(); });
+    return found;
 }
 
 void SqliteStorage::DropSessions(long long usedSince) {
     Submit([&] {
-        Statement(*this, kDropSessions).Bind(1, usedSince).Run();
+        Statement(*_w, kDropSessions).Bind(1, usedSince).Run();
         return true;
     });
 }
 
 std::vector<PendingPayout> SqliteStorage::PendingPayouts() {
-    return Submit([&] {
+    return Read([&](Conn& c) {
         std::vector<PendingPayout> out;
-        Statement q(*this, kPending);
+        Statement q(c, kPending);
         while (q.Step())
             out.push_back({q.Int(0), q.Text(1), ClampToInt(q.Int(2)), ClampToInt(q.Int(3)), q.Real(4),
                            q.Text(5), q.Int(6)});
@@ -482,19 +558,25 @@ std::vector<PendingPayout> SqliteStorage::PendingPayouts() {
 
 MarkPaidResult SqliteStorage::MarkPaid(long long payoutId) {
     return Submit([&] {
-        Statement(*this, kMarkPaid).Bind(1, payoutId).Bind(2, Now()).Run();
-        if (sqlite3_changes(_db) == 1) return MarkPaidResult::Marked;
-        Statement q(*this, kPayoutStatus);
+        Statement(*_w, kMarkPaid).Bind(1, payoutId).Bind(2, Now()).Run();
+        if (sqlite3_changes(_w->db) == 1) return MarkPaidResult::Marked;
+        Statement q(*_w, kPayoutStatus);
         q.Bind(1, payoutId);
         return q.Step() ? MarkPaidResult::AlreadyPaid : MarkPaidResult::NotFound;
     });
 }
 
 void SqliteStorage::Ping() {
-    Submit([&] {
-        Statement(*this, kPing).Run();
+    Read([&](Conn& c) {
+        Statement q(c, kPing);
+        if (!q.Step()) c.Fail("the schema version is missing");
         return true;
     });
+}
+
+void SqliteStorage::Settle() {
+    // One writer, batches in order: once a batch handed over now is committed, so is all before.
+    Submit([] { return true; });
 }
 
 }  // namespace srv

@@ -1,21 +1,24 @@
 #pragma once
-// Storage in one SQLite file in WAL mode, with group commit: the HTTP threads hand their
-// operations to one writer thread, which runs everything that is waiting in one transaction and
-// answers the callers after the commit has been synced. SQLite runs one writer at a time anyway;
-// batching turns one commit (and one sync) per message into one per batch. The writer also
-// checkpoints the log into the file once it has grown past a thousand pages, so the log stays a
-// few megabytes however long the load lasts.
+// Storage in one SQLite file in WAL mode, with group commit: the HTTP threads hand their changes
+// to one writer thread, which runs everything that is waiting in one transaction and answers the
+// callers after the commit has been synced. SQLite runs one writer at a time anyway; batching
+// turns one commit (and one sync) per message into one per batch. Reads (a session's lookup, the
+// figures, the pending payouts) go to a few connections of their own beside the writer, which WAL
+// lets read at once while it writes, so they neither queue for the writer nor wait for a sync.
+// The writer also checkpoints the log into the file once it has grown past a thousand pages, so
+// the log stays a few megabytes however long the load lasts.
 #include <sqlite3.h>
 
 #include <atomic>
 #include <condition_variable>
-#include <deque>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "lib/Storage.h"
+#include "lib/Waker.h"
 
 namespace srv {
 
@@ -44,14 +47,25 @@ class SqliteStorage : public Storage {
     std::vector<PendingPayout> PendingPayouts() override;
     MarkPaidResult MarkPaid(long long payoutId) override;
     void Ping() override;
+    void Settle() override;
 
   private:
+    struct Conn;
     class Statement;
     struct Job;
+    struct Batch;
+    // Runs op in the writer's next batch and answers after its commit; Post does not wait.
     template <class F>
     auto Submit(F op) -> decltype(op());
+    template <class F>
+    void Post(F op);
+    std::shared_ptr<Batch> Enqueue(std::shared_ptr<Job> job);
+    // Runs op on one of the read connections.
+    template <class F>
+    auto Read(F op) -> decltype(op(std::declval<Conn&>()));
+    std::unique_ptr<Conn> OpenReader();
     void WriterLoop();
-    void RunBatch(std::deque<std::shared_ptr<Job>>& batch);
+    void RunBatch(std::vector<std::shared_ptr<Job>>& batch);
     void Migrate();
     enum Stmt {
         kEnsurePlayer,
@@ -78,21 +92,24 @@ class SqliteStorage : public Storage {
         kRollback,
         kCount
     };
-    sqlite3_stmt* Prepared(Stmt s);
     void Exec(const char* sql);
-    [[noreturn]] void Fail(const std::string& what);
     void EnsurePlayer(const std::string& playerId, const std::string& gameId);
     PlayerState ReadState(const std::string& playerId);
 
-    sqlite3* _db = nullptr;
-    sqlite3_stmt* _stmts[kCount] = {};
+    std::string _path;
+    std::unique_ptr<Conn> _w;  // the writer's connection, used by the writer thread only
 
-    std::mutex _mutex;  // guards the queue and the stop flag
+    std::mutex _mutex;  // guards _open and the stop flag
     std::condition_variable _wake;
-    std::deque<std::shared_ptr<Job>> _queue;
+    std::shared_ptr<Batch> _open;  // what the writer takes next
     bool _stop = false;
-    std::atomic<int> _batchesDone{0};
+    Waker _waker;  // wakes a finished batch's callers
     std::thread _writer;
+
+    std::mutex _readMutex;  // guards _readers and _readersOpen
+    std::condition_variable _readerFree;
+    std::vector<std::unique_ptr<Conn>> _readers;  // idle read connections
+    size_t _readersOpen = 0;                      // idle or lent out
 };
 
 }  // namespace srv

@@ -78,7 +78,11 @@ class Storage {
     // caller. Opening replaces the player's previous session.
     virtual void OpenSession(const std::string& tokenHash, const std::string& playerId,
                              const std::string& signKey, long long now) = 0;
-    // The session when it was last used at or after usedSince; marks it used at now.
+    // The session when it was last used at or after usedSince, as committed (by any server)
+    // before the call. Marks it used at now (when it was last marked in an earlier second)
+    // without waiting for that: the mark goes with the next batch of changes, so it is committed
+    // no later than the change the message itself makes. A mark lost in a power cut only
+    // shortens the session's life by the time since its last one.
     virtual std::optional<StoredSession> FindSession(const std::string& tokenHash, long long now,
                                                      long long usedSince) = 0;
     // Forgets the sessions last used before usedSince.
@@ -88,8 +92,10 @@ class Storage {
     virtual std::vector<PendingPayout> PendingPayouts() = 0;
     virtual MarkPaidResult MarkPaid(long long payoutId) = 0;
 
-    // A cheap round trip to the database; throws StorageError when it does not answer.
+    // A cheap read of the database; throws StorageError when it does not answer.
     virtual void Ping() = 0;
+    // Returns once what was handed over without waiting (the marks of FindSession) is committed.
+    virtual void Settle() = 0;
 };
 
 // A "postgresql://" (or "postgres://") connection URI opens PostgreSQL; anything else is the

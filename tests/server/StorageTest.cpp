@@ -4,7 +4,11 @@
 #include <sqlite3.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <map>
+#include <mutex>
+#include <numeric>
 #include <sstream>
 #include <thread>
 
@@ -167,6 +171,8 @@ TEST_P(Store, BatchedCreditsEachCountOnce) {
     store->OpenPlayer("known", "g");
     const bool refusesBadText = db.kind == Kind::Postgres;
     std::atomic<int> refused{0};
+    std::mutex mutex;
+    std::map<std::string, std::vector<int>> answered;  // each credit's answered count, by player
     std::vector<std::thread> threads;
     for (int t = 0; t < 16; ++t)
         threads.emplace_back([&, t] {
@@ -179,12 +185,22 @@ TEST_P(Store, BatchedCreditsEachCountOnce) {
                         ++refused;
                     }
                 }
-                store->CreditAdView(player, 1, "{}");
+                // Quotes and backslashes travel as they are.
+                srv::Figures f = store->CreditAdView(player, 1, R"({"a_showId":"q\"\\"})");
+                std::lock_guard lock(mutex);
+                answered[player].push_back(f.adCount);
             }
         });
     for (auto& th : threads) th.join();
-    for (const char* p : {"known", "new-1", "new-2", "new-3"})
+    for (const char* p : {"known", "new-1", "new-2", "new-3"}) {
         EXPECT_EQ(store->GetFigures(p).adCoin, 160) << p;
+        // A player's credits of one batch are each answered with figures of their own: 1 to 160.
+        std::vector<int> counts = answered[p];
+        std::sort(counts.begin(), counts.end());
+        std::vector<int> expected(160);
+        std::iota(expected.begin(), expected.end(), 1);
+        EXPECT_EQ(counts, expected) << p;
+    }
     EXPECT_EQ(refused, refusesBadText ? 10 : 0);
     EXPECT_EQ(store->GetFigures("bad").adCount, refusesBadText ? 0 : 10);
 }
@@ -303,6 +319,7 @@ TEST_P(Store, SessionsAreSharedKeptHashedAndExpireWhenIdle) {
     EXPECT_FALSE(store->FindSession(s.token, duration_cast<seconds>(t.time_since_epoch()).count(), 0));
 
     // Idle up to the limit is fine, and each use starts the limit over; one second more is not.
+    // (A use is marked without the caller waiting; Settle waits for the mark.)
     struct Step {
         int advance;
         bool live;
@@ -310,6 +327,7 @@ TEST_P(Store, SessionsAreSharedKeptHashedAndExpireWhenIdle) {
     for (const Step& step : steps) {
         t += seconds(step.advance);
         EXPECT_EQ(two.Find(s.token).has_value(), step.live) << "after " << step.advance << " s";
+        other->Settle();
     }
 
     // A new connect ends the player's previous session; other players' sessions stay.
@@ -320,6 +338,27 @@ TEST_P(Store, SessionsAreSharedKeptHashedAndExpireWhenIdle) {
     EXPECT_TRUE(one.Find(second.token));
     EXPECT_TRUE(one.Find(q.token));
     EXPECT_FALSE(one.Find("not-a-token"));
+}
+
+// Sessions are read beside the writer: one is found the moment its connect was answered, by
+// this server and by another one, while many players connect at once.
+TEST_P(Store, ASessionIsFoundAsSoonAsItIsOpened) {
+    auto other = db.Open();
+    srv::Sessions here(*store), there(*other);
+    std::atomic<int> missed{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 8; ++t)
+        threads.emplace_back([&, t] {
+            for (int i = 0; i < 20; ++i) {
+                std::string player = "p" + std::to_string(t) + "-" + std::to_string(i);
+                srv::Session s = here.Open(player);
+                auto a = here.Find(s.token);
+                auto b = there.Find(s.token);
+                if (!a || !b || a->playerId != player || b->signKey != s.signKey) ++missed;
+            }
+        });
+    for (auto& th : threads) th.join();
+    EXPECT_EQ(missed, 0);
 }
 
 TEST_P(Store, SchemaIsVersionedAndANewerOneIsRefused) {
