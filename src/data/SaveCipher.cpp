@@ -57,7 +57,7 @@ const std::string* DataManager::SaveCipher::EncryptKept(std::string_view text, s
     char end[2 * kGroup];
     const size_t endFrom = std::min(text.size() / kGroup * kGroup, full * kGroup);
     std::memcpy(end, text.data() + endFrom, text.size() - endFrom);
-    std::memset(end + text.size() - endFrom, static_cast<int>(pad), pad);
+    std::memset(end + (text.size() - endFrom), static_cast<int>(pad), pad);
     auto group = [&](size_t at) { return at >= endFrom ? end + (at - endFrom) : text.data() + at; };
     _plain.resize(padded);
     _stored.resize(4 * ((padded + 2) / 3));
