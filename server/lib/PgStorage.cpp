@@ -64,9 +64,11 @@ constexpr const char* kSql[] = {
     // kLockCredited: a batch's credited players, locked in the order every batch takes them
     "SELECT 1 FROM players WHERE player_id = ANY($1::text[]) ORDER BY player_id COLLATE \"C\" FOR UPDATE",
     // kCreditMany: a batch of credits in one statement, its players' rows locked by the statement
-    // before (so what this one reads of them is what it changes). A player's k-th credit of the
-    // batch is answered with the figures as they stood before the batch plus k; the players that
-    // are not stored get no row, no credit and no record.
+    // before. A player's k-th credit of the batch is answered with the figures the row had when
+    // this statement changed it, plus k: they come from the changed row, not from the statement's
+    // snapshot, since a row the lock did not find (a player stored a moment later by a credit of
+    // its own) may still be changed by another writer before this one (below the ceiling the row
+    // holds before + n). The players that are not stored get no row, no credit and no record.
     "WITH input AS (SELECT * FROM unnest($1::text[], $2::integer[], $3::text[]) WITH ORDINALITY "
     "AS i(player_id, ad_type, ad_info, ord)), "
     "counts AS (SELECT player_id, count(*) AS n FROM input GROUP BY player_id), "
@@ -74,13 +76,17 @@ constexpr const char* kSql[] = {
     "counts)), "
     "credited AS (UPDATE players p SET ad_coin = LEAST(p.ad_coin + c.n, 2147483647), "
     "ad_count = LEAST(p.ad_count + c.n, 2147483647) FROM counts c WHERE p.player_id = c.player_id "
-    "RETURNING p.player_id), "
+    "RETURNING p.player_id, p.ad_coin, p.ad_count), "
     "logged AS (INSERT INTO ad_views(player_id, ad_type, ad_info, at) "
     "SELECT i.player_id, i.ad_type, i.ad_info, $4::bigint FROM input i JOIN credited USING (player_id) "
     "ORDER BY i.ord) "
-    "SELECT i.ord, LEAST(o.ad_coin + row_number() OVER w, 2147483647), "
-    "LEAST(o.ad_count + row_number() OVER w, 2147483647) "
-    "FROM input i JOIN old o USING (player_id) JOIN credited USING (player_id) "
+    "SELECT i.ord, "
+    "CASE WHEN cr.ad_coin < 2147483647 THEN cr.ad_coin - c.n + row_number() OVER w "
+    "ELSE LEAST(o.ad_coin + row_number() OVER w, 2147483647) END, "
+    "CASE WHEN cr.ad_count < 2147483647 THEN cr.ad_count - c.n + row_number() OVER w "
+    "ELSE LEAST(o.ad_count + row_number() OVER w, 2147483647) END "
+    "FROM input i JOIN counts c USING (player_id) JOIN old o USING (player_id) "
+    "JOIN credited cr USING (player_id) "
     "WINDOW w AS (PARTITION BY i.player_id ORDER BY i.ord)",
     // kOpenIdOwner
     "SELECT player_id FROM players WHERE open_id = $1::text",
