@@ -31,11 +31,9 @@ class DataManager : public eng::SingletonBehaviour<DataManager> {
       public:
         explicit SaveCipher(std::string key) : _key(std::move(key)) {}
         std::optional<std::string> Encrypt(std::string_view text, std::string* error = nullptr) const;
-        // The same into out, whose buffer is reused: false (and *error) on failure. The blocks of
-        // the text that are as they were in the last text keep their stored form (a cipher is
-        // used by one thread).
-        bool EncryptTo(std::string_view text, std::string& out, std::string* error = nullptr) const;
-        // The same, kept by the cipher until its next use; null (and *error) on failure.
+        // The same, kept by the cipher until its next use; null (and *error) on failure. The
+        // blocks of the text that are as they were in the last text keep their stored form (a
+        // cipher is used by one thread).
         const std::string* EncryptKept(std::string_view text, std::string* error = nullptr) const;
         // nullopt (and *error) on bad Base64, a wrong key or bad padding. A leading BOM is skipped.
         std::optional<std::string> Decrypt(std::string_view stored, std::string* error = nullptr) const;

@@ -13,19 +13,9 @@ constexpr std::string_view kBom = "\xEF\xBB\xBF";
 }
 
 std::optional<std::string> DataManager::SaveCipher::Encrypt(std::string_view text, std::string* error) const {
-    std::string out;
-    if (!EncryptTo(text, out, error)) return std::nullopt;
-    return out;
-}
-
-bool DataManager::SaveCipher::EncryptTo(std::string_view text, std::string& out, std::string* error) const {
     const std::string* stored = EncryptKept(text, error);
-    if (!stored) {
-        out.clear();
-        return false;
-    }
-    out.assign(*stored);
-    return true;
+    if (!stored) return std::nullopt;
+    return *stored;
 }
 
 namespace {

@@ -127,10 +127,6 @@ std::optional<std::string> AesEcbEncrypt(std::string_view key, std::string_view 
     return out;
 }
 
-bool AesEcbEncryptTo(std::string_view key, std::string_view plain, std::string& out, std::string* error) {
-    return Run(true, key, plain, out, error);
-}
-
 bool AesEcbEncryptBlocks(std::string_view key, const void* in, size_t n, void* out, std::string* error) {
     if (n % 16 != 0) {
         if (error) *error = "AES blocks of " + std::to_string(n) + " bytes are not whole blocks";

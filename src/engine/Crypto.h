@@ -11,9 +11,6 @@ namespace eng {
 
 std::optional<std::string> AesEcbEncrypt(std::string_view key, std::string_view plain,
                                          std::string* error = nullptr);
-// The same into out, whose buffer is reused; false (out empty) and *error on failure.
-bool AesEcbEncryptTo(std::string_view key, std::string_view plain, std::string& out,
-                     std::string* error = nullptr);
 // Whole blocks without padding, n a multiple of 16 (out may be in): for a caller that pads and
 // encrypts only the blocks of a text that changed.
 bool AesEcbEncryptBlocks(std::string_view key, const void* in, size_t n, void* out,

@@ -99,10 +99,12 @@ TEST_F(SaveStore, ACipherUsedAgainWritesWhatAFreshOneWrites) {
         {"long again", [&record](std::string& t) { t = record; }},
     };
     DataManager::SaveCipher cipher(DataManager::DefaultSaveKey);
-    std::string text = record, stored = "left from before";
+    std::string text = record;
     for (const Case& c : cases) {
         c.change(text);
-        ASSERT_TRUE(cipher.EncryptTo(text, stored)) << c.what;
+        std::optional<std::string> kept = cipher.Encrypt(text);
+        ASSERT_TRUE(kept) << c.what;
+        const std::string& stored = *kept;
         EXPECT_EQ(stored, eng::Base64Encode(*eng::AesEcbEncrypt(DataManager::DefaultSaveKey, text)))
             << c.what;
         EXPECT_EQ(Cipher().Decrypt(stored), text) << c.what;
