@@ -135,6 +135,8 @@ void AttachComponents(Node* n, const json& d) {
         t->alignment = ParseAnchor(j.value("align", std::string("MiddleCenter")));
         t->wrap = j.value("wrap", true);
         t->lineSpacing = j.value("lineSpacing", 1.0f);
+        t->bestFit = j.value("bestFit", false);
+        t->minSize = j.value("minSize", t->minSize);
         t->raycastTarget = j.value("raycast", false);
     }
     if (auto it = d.find("button"); it != d.end() && (it->is_object() || it->is_boolean())) {

@@ -56,6 +56,13 @@ int PixelSize(int fontSize, float scale) {
     return std::max(1, static_cast<int>(std::lround(fontSize * scale)));
 }
 
+// Width and height of the lines laid out at px, in pixels.
+Vec2 BlockSize(const std::vector<std::string>& lines, int px, float lineSpacing) {
+    float w = 0;
+    for (auto& l : lines) w = std::max(w, static_cast<float>(Fonts::LineWidth(l, px)));
+    return {w, Fonts::LineHeight(px) * lineSpacing * lines.size()};
+}
+
 std::vector<std::string> Layout(const Text& t, int px, float maxWidthPx) {
     std::vector<std::string> lines;
     size_t start = 0;
@@ -77,15 +84,53 @@ std::vector<std::string> Layout(const Text& t, int px, float maxWidthPx) {
 
 std::vector<std::string> Text::Lines() const {
     float width = node() ? node()->size.x : 0;
-    return Layout(*this, PixelSize(fontSize, 1), width);
+    return Layout(*this, PixelSize(FittedSize(), 1), width);
 }
 
 Vec2 Text::PreferredSize() const {
-    int px = PixelSize(fontSize, 1);
-    auto lines = Lines();
-    float w = 0;
-    for (auto& l : lines) w = std::max(w, static_cast<float>(Fonts::LineWidth(l, px)));
-    return {w, Fonts::LineHeight(px) * lineSpacing * lines.size()};
+    return BlockSize(Lines(), PixelSize(FittedSize(), 1), lineSpacing);
+}
+
+int Text::FittedSize() const {
+    Node* n = node();
+    if (!bestFit || !n || text.empty()) return fontSize;
+    auto& f = _fit;
+    if (f.generation == Fonts::Generation() && f.text == text && f.fontSize == fontSize &&
+        f.minSize == minSize && f.wrap == wrap && f.lineSpacing == lineSpacing && f.size.x == n->size.x &&
+        f.size.y == n->size.y)
+        return f.fitted;
+    int low = std::min(std::max(1, minSize), fontSize);
+    int fitted = low;
+    // Tried from the top: a label fits at its own size far more often than not.
+    for (int s = fontSize; s > low; --s) {
+        Vec2 b = BlockSize(Layout(*this, s, n->size.x), s, lineSpacing);
+        if (b.x <= n->size.x + 0.5f && b.y <= n->size.y + 0.5f) {
+            fitted = s;
+            break;
+        }
+    }
+    f = {Fonts::Generation(), text, fontSize, minSize, wrap, lineSpacing, n->size, fitted};
+    return fitted;
+}
+
+Rect Text::Extent() const {
+    Node* n = node();
+    if (!n) return {};
+    Rect r = n->WorldRect();
+    if (text.empty()) return {r.center, {0, 0}};
+    Vec2 ws = n->WorldScale();
+    float kx = std::fabs(ws.x), ky = std::fabs(ws.y);
+    Vec2 b = PreferredSize();  // local units
+    b = {b.x * kx, b.y * ky};
+    int a = static_cast<int>(alignment);
+    int row = a / 3, col = a % 3;
+    float top = row == 0   ? r.center.y + r.size.y * 0.5f
+                : row == 1 ? r.center.y + b.y * 0.5f
+                           : r.center.y - r.size.y * 0.5f + b.y;
+    float left = col == 0   ? r.center.x - r.size.x * 0.5f
+                 : col == 1 ? r.center.x - b.x * 0.5f
+                            : r.center.x + r.size.x * 0.5f - b.x;
+    return {{left + b.x * 0.5f, top - b.y * 0.5f}, b};
 }
 
 void Text::Draw(Canvas& canvas) const {
@@ -101,7 +146,7 @@ void Text::Draw(Canvas& canvas) const {
     Vec2 ws = n->WorldScale();
     float k = canvas.scale() * std::fabs(ws.y);  // pixels per design unit of this label
     if (k <= 0) return;
-    int px = PixelSize(fontSize, k);
+    int px = PixelSize(FittedSize(), k);
     float widthPx = r.size.x * canvas.scale();
     // Laid out and rendered once per change, not every frame.
     auto& cache = _drawn;
@@ -141,6 +186,8 @@ std::unique_ptr<Component> Text::Clone() const {
     t->alignment = alignment;
     t->wrap = wrap;
     t->lineSpacing = lineSpacing;
+    t->bestFit = bestFit;
+    t->minSize = minSize;
     return t;
 }
 

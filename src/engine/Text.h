@@ -28,6 +28,9 @@ class Text : public Graphic {
     TextAnchor alignment = TextAnchor::MiddleCenter;
     bool wrap = true;
     float lineSpacing = 1.0f;
+    // Best fit: a text that would overflow the node's rect is drawn smaller, down to minSize.
+    bool bestFit = false;
+    int minSize = 12;
 
     Text() { raycastTarget = false; }
     void SetText(std::string t) { text = std::move(t); }
@@ -35,6 +38,11 @@ class Text : public Graphic {
     std::vector<std::string> Lines() const;
     // Size the laid-out text needs, in design units.
     Vec2 PreferredSize() const;
+    // The font size the text is laid out at: fontSize, or with bestFit the largest size down to
+    // minSize at which it fits the node's rect (minSize when none does).
+    int FittedSize() const;
+    // Where the laid-out text lies, in world units (the lines' block as aligned in the node).
+    Rect Extent() const;
 
     void Draw(Canvas& canvas) const override;
     std::unique_ptr<Component> Clone() const override;
@@ -52,6 +60,17 @@ class Text : public Graphic {
         int lineHeight = 0;
     };
     mutable Drawn _drawn;
+    // The fitted size, kept until the text, its sizes or the node's size change.
+    struct Fit {
+        uint64_t generation = 0;
+        std::string text;
+        int fontSize = 0, minSize = 0;
+        bool wrap = true;
+        float lineSpacing = 1.0f;
+        Vec2 size{-1, -1};
+        int fitted = 0;
+    };
+    mutable Fit _fit;
 };
 
 }  // namespace eng
