@@ -581,14 +581,19 @@ const std::vector<std::pair<std::string, Entry>>& entries() {
             coin(img, 70, 66, 20);
         });
         add("ui_icon_star", 64, 64, std::nullopt, [](Image& img) { star(img, 32, 33, 28, kGold); });
+        // More games: a game box like the book and calendar beside it, four glossy tiles on its lid.
         add("ui_icon_more", 96, 96, std::nullopt, [](Image& img) {
+            badge(
+                img, [](float x, float y) { return sdRoundRect(x, y, 48, 50, 38, 36, 10); },
+                vgrad(hex(0xfff4dc), hex(0xffd9a0), 14, 86), kDeepOrange, 3.f, .35f, 0);
             const Color cs[] = {kRed, kOrange, kGreen, hex(0x3a9ae8)};
             for (int k = 0; k < 4; ++k) {
-                float x = 30 + (k % 2) * 36, y = 28 + (k / 2) * 36;
+                float x = 34 + (k % 2) * 28, y = 36 + (k / 2) * 28;
                 badge(
-                    img, [=](float px, float py) { return sdRoundRect(px, py, x, y, 14, 14, 5); },
-                    flat(cs[k]), hex(0xffffff), 2.5f);
+                    img, [=](float px, float py) { return sdRoundRect(px, py, x, y, 11, 11, 4); },
+                    vgrad(lighten(cs[k], .3f), darken(cs[k], .1f), y - 11, y + 11), hex(0xffffff), 2.f, 0.f);
             }
+            star(img, 78, 20, 12, kGold);
         });
         add("ui_icon_sound_on", 96, 96, std::nullopt, [](Image& img) {
             std::vector<Pt> sp = {{16, 36}, {32, 36}, {52, 18}, {52, 78}, {32, 60}, {16, 60}};
@@ -658,6 +663,16 @@ const std::vector<std::pair<std::string, Entry>>& entries() {
                 img, [](float x, float y) { return sdRoundRect(x, y, 60, 74, 54, 68, 18); },
                 vgrad(hex(0xfffaf0), hex(0xffe6c0), 8, 142), hex(0xf0b060), 3.f);
             img.roundRect(60, 30, 46, 16, 10, hex(0xffd08a));
+        });
+        // The sign-in calendar's narrow cells: the same card with the day's pill drawn on its own,
+        // so that it can be as wide as its caption.
+        add("ui_day_card", 120, 150, std::array{30, 30, 30, 30}, [](Image& img) {
+            badge(
+                img, [](float x, float y) { return sdRoundRect(x, y, 60, 74, 54, 68, 18); },
+                vgrad(hex(0xfffaf0), hex(0xffe6c0), 8, 142), hex(0xf0b060), 3.f);
+        });
+        add("ui_day_pill", 48, 28, std::array{14, 14, 14, 14}, [](Image& img) {
+            img.roundRect(24, 14, 22, 12, 11, hex(0xffd08a));
         });
         add("ui_day_signed", 120, 150, std::array{30, 30, 30, 30}, [](Image& img) {
             img.fillColor(

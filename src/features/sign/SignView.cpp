@@ -127,6 +127,8 @@ void SignView::freshPanel() {
         } else if (image) {
             image->gray = !canSign;
         }
+        if (auto* label = eng::Layouts::Bind<eng::Text>(btnSign->node(), "label"))
+            label->SetText(reward::Text(canSign ? "sign_btn" : "sign_btnDone"));
     }
     if (progSign) {
         SignData* sign = signData();
