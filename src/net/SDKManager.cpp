@@ -158,16 +158,20 @@ int SDKManager::GetVersion() {
     return activity->CallInt("getVersion", {});
 }
 
-void SDKManager::PlayVideoAd(AdType adType, RewardVideoCallback callback) {
+void SDKManager::PlayVideoAd(AdType adType, RewardVideoCallback callback, std::function<void()> unpaid) {
     float left = adCooldownLeft();
     if (left > 0) {
         // Frame steps leave the countdown a hair above a whole second; that is still that second.
         int seconds = std::max(1, static_cast<int>(std::ceil(left - 1e-4f)));
         showTip(localizedFormat("adcdtiming", seconds));
+        if (unpaid) unpaid();
         return;
     }
     eng::Log::Info("playVideoAd");
+    // The host plays one video at a time: a screen still waiting for the old one hears it is over.
+    if (auto old = std::exchange(_rewardVideoUnpaid, nullptr)) old();
     _rewardVideoCallback = std::move(callback);
+    _rewardVideoUnpaid = std::move(unpaid);
     _adType = adType;
     callHost("playVideoAd", {static_cast<int>(adType)});
 }
@@ -311,8 +315,10 @@ void SDKManager::PlayVideoCallBack(const std::string& data) {
     if (!_inAudit && data.empty()) {
         showTip(localizedText("rewardadfail"));
         _rewardVideoCallback = nullptr;
+        if (auto unpaid = std::exchange(_rewardVideoUnpaid, nullptr)) unpaid();
         return;
     }
+    _rewardVideoUnpaid = nullptr;
     creditWatchedAdvert(data, _adType);
     resetAdCooldown();
     // Taken out first: a handler that asks for another video keeps its new request.

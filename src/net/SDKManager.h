@@ -43,7 +43,10 @@ class SDKManager : public eng::SingletonBehaviour<SDKManager> {
 
     // Calls to the host.
     int GetVersion();
-    void PlayVideoAd(AdType adType, RewardVideoCallback callback);
+    // callback runs only when the video paid out; unpaid (may be none) when it ended without
+    // paying (refused by the cooldown, failed, closed early, or replaced by a newer request), so a
+    // screen waiting for it can take presses again. Nothing is granted on that path.
+    void PlayVideoAd(AdType adType, RewardVideoCallback callback, std::function<void()> unpaid = nullptr);
     void PlayFullScreenAd(FullScreenCallback callback);
     void PlayInteractionAd(InteractionCallback callback);
     void PlayFeedAd(std::function<void()> before = nullptr, std::function<void()> after = nullptr);
@@ -97,6 +100,7 @@ class SDKManager : public eng::SingletonBehaviour<SDKManager> {
 
     HostActivity* activity = nullptr;
     RewardVideoCallback _rewardVideoCallback;
+    std::function<void()> _rewardVideoUnpaid;
     AdType _adType = static_cast<AdType>(0);
     FullScreenCallback _fullScreenCallback;
     InteractionCallback _interactionCallback;

@@ -48,6 +48,12 @@ const char* iconFor(int rewardType) {
     }
 }
 
+// A chip bar's count out of the 100 that fill it.
+std::string chipProgress(int count) {
+    LocalizationManager* lang = LocalizationManager::Instance();
+    return lang ? lang->GetStringFormat("winphone_chip_progress", count) : std::to_string(count) + "/100";
+}
+
 }  // namespace
 
 void WinPhoneView::bind() {
@@ -66,6 +72,8 @@ void WinPhoneView::bind() {
     redPocketName = eng::Layouts::Bind<eng::Text>(n, "redPocketName");
     PhoneChipSlider = eng::Layouts::Bind<eng::Slider>(n, "PhoneChipSlider");
     RMBChipSlider = eng::Layouts::Bind<eng::Slider>(n, "RMBChipSlider");
+    PhoneChipText = eng::Layouts::Bind<eng::Text>(n, "PhoneChipText");
+    RMBChipText = eng::Layouts::Bind<eng::Text>(n, "RMBChipText");
     ScrollView = eng::Layouts::BindNode(n, "ScrollView");
     Marquee = eng::Layouts::Bind<eng::Text>(n, "Marquee");
     SignDayItems = n->GetComponentsInChildren<WinPhoneDayItem>(true);
@@ -219,9 +227,15 @@ void WinPhoneView::signHandler() {
     SDKManager* sdk = SDKManager::Instance();
     if (!sdk) return;
     _showingAd = true;
-    sdk->PlayVideoAd(AdType::WinPhone, [ref = node()->Ref()] {
-        if (WinPhoneView* view = alive(ref)) view->signReward();
-    });
+    sdk->PlayVideoAd(
+        AdType::WinPhone,
+        [ref = node()->Ref()] {
+            if (WinPhoneView* view = alive(ref)) view->signReward();
+        },
+        // A video that did not pay leaves the screen answering presses again.
+        [ref = node()->Ref()] {
+            if (WinPhoneView* view = alive(ref)) view->_showingAd = false;
+        });
 }
 
 void WinPhoneView::signReward() {
@@ -259,9 +273,15 @@ void WinPhoneView::turnHandler() {
     SDKManager* sdk = SDKManager::Instance();
     if (!sdk) return;
     _showingAd = true;
-    sdk->PlayVideoAd(AdType::WinPhone, [ref = node()->Ref()] {
-        if (WinPhoneView* view = alive(ref)) view->turnReward();
-    });
+    sdk->PlayVideoAd(
+        AdType::WinPhone,
+        [ref = node()->Ref()] {
+            if (WinPhoneView* view = alive(ref)) view->turnReward();
+        },
+        // A video that did not pay leaves the screen answering presses again.
+        [ref = node()->Ref()] {
+            if (WinPhoneView* view = alive(ref)) view->_showingAd = false;
+        });
 }
 
 void WinPhoneView::turnReward() {
@@ -291,6 +311,8 @@ void WinPhoneView::turnReward() {
     data.DoPlay(*reward, _player);
     _winPhoneBaseInfo =
         WinPhoneBaseInfo(data.GetRemainPlayCount(_player->GameLevel), data.PhoneChipCount, data.RMBChipCount);
+    // The spin is spent as the wheel starts; what it pays shows when it stops.
+    refreshSpinCount();
     rewards->UpdateTurntableRewardPoolRound(data);
     int energy = reward->rewardType == WinPhoneMiscTbl::ENERGY ? reward->count : 0;
     if (energy > 0)
@@ -351,10 +373,12 @@ void WinPhoneView::HideAllTurnOccludes() {
 
 void WinPhoneView::UpdatePhoneChipSchedule() {
     if (PhoneChipSlider) PhoneChipSlider->SetValue(_winPhoneBaseInfo.huaWeiChipCount / 100.0f);
+    if (PhoneChipText) PhoneChipText->SetText(chipProgress(_winPhoneBaseInfo.huaWeiChipCount));
 }
 
 void WinPhoneView::UpdateRMBChipSchedule() {
     if (RMBChipSlider) RMBChipSlider->SetValue(_winPhoneBaseInfo.RMBChipCount / 100.0f);
+    if (RMBChipText) RMBChipText->SetText(chipProgress(_winPhoneBaseInfo.RMBChipCount));
 }
 
 std::vector<TurntableRewardInfo> WinPhoneView::transTurntableRewards(int currentRound) {

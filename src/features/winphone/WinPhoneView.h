@@ -41,6 +41,9 @@ class WinPhoneView : public UIBase {
     std::vector<WinPhoneTurnTableItem*> TurnTableItems;
     eng::Slider* PhoneChipSlider = nullptr;
     eng::Slider* RMBChipSlider = nullptr;
+    // The counts beside the bars ("12/100").
+    eng::Text* PhoneChipText = nullptr;
+    eng::Text* RMBChipText = nullptr;
     eng::Node* ScrollView = nullptr;
     eng::Text* Marquee = nullptr;
     float MarqueeeSpeed = 40;
