@@ -18,6 +18,7 @@
 #include "tables/StageTbl.h"
 #include "tables/TableManager.h"
 #include "ui/AudioManager.h"
+#include "ui/MainPage.h"
 #include "ui/UIManager.h"
 
 void GameSuccessView::bind() {
@@ -26,6 +27,7 @@ void GameSuccessView::bind() {
     btnSave = eng::Layouts::Bind<eng::Button>(node(), "btnSave");
     btnSure = eng::Layouts::Bind<eng::Button>(node(), "btnSure");
     btnBook = eng::Layouts::Bind<eng::Button>(node(), "btnBook");
+    btnNext = eng::Layouts::Bind<eng::Button>(node(), "btnNext");
     img = eng::Layouts::Bind<eng::Image>(node(), "img");
     bestTime = eng::Layouts::Bind<eng::Text>(node(), "bestTime");
     if (eng::Node* panel = node()->FindDeep("Pop")) Pop = panel;
@@ -37,6 +39,7 @@ void GameSuccessView::Init() {
     if (btnSave) btnSave->onClick.AddListener([this] { saveTex(); });
     if (btnSure) btnSure->onClick.AddListener([this] { hideMe(); });
     if (btnBook) btnBook->onClick.AddListener([this] { showBook(); });
+    if (btnNext) btnNext->onClick.AddListener([this] { playNext(); });
 }
 
 void GameSuccessView::OnEnter(const UIParams& obj) {
@@ -44,7 +47,7 @@ void GameSuccessView::OnEnter(const UIParams& obj) {
     UIBase::OnEnter(obj);
     if (SDKManager* sdk = SDKManager::Instance()) sdk->PlayFeedAd();
     if (AudioManager* audio = AudioManager::Instance()) audio->Success();
-    for (eng::Button* b : {btnBook, btnSure, btnSave})
+    for (eng::Button* b : {btnBook, btnSure, btnSave, btnNext})
         if (b) b->node()->SetActive(false);
     // Locked until the picture has arrived (the lock starts with it).
     lock = DialogLock{};
@@ -94,15 +97,18 @@ void GameSuccessView::freshPanel() {
 
 void GameSuccessView::finishCartoon() {
     bind();
-    if (btnBook) btnBook->node()->SetActive(true);
-    if (btnSave) btnSave->node()->SetActive(true);
-    SetButtonEnable(btnBook, false);
+    // Every button that opens something waits for the lock.
+    for (eng::Button* b : {btnBook, btnSave, btnNext})
+        if (b) {
+            b->node()->SetActive(true);
+            SetButtonEnable(b, false);
+        }
     if (lock.start(Config::Get<float>("delayTime"))) unlock();
 }
 
 void GameSuccessView::unlock() {
     if (btnSure) btnSure->node()->SetActive(true);
-    SetButtonEnable(btnBook, true);
+    for (eng::Button* b : {btnBook, btnSave, btnNext}) SetButtonEnable(b, true);
 }
 
 void GameSuccessView::Update(float dt) {
@@ -135,11 +141,24 @@ void GameSuccessView::saveTex() {
     sdk->PlayVideoAd(AdType::Normal, [shown] {
         SDKManager* s = SDKManager::Instance();
         if (!s || !shown || !shown->texture) return;
-        eng::DateTime now = eng::Clock::Now();
-        std::string name = eng::Format("{0}{1}{2}{3}{4}{5}.png", now.Year(), now.Month(), now.Day(),
-                                       now.Hour(), now.Minute(), now.Second());
-        s->SaveTexture(*shown->texture, name);
+        s->SaveTexture(*shown->texture, PictureFileName(eng::Clock::Now()));
     });
+}
+
+std::string GameSuccessView::PictureFileName(const eng::DateTime& now) {
+    // Zero-padded, so that the photo folder lists the pictures in the order they were saved (as the
+    // picture book names them).
+    return now.Format("yyyyMMddHHmmss") + ".png";
+}
+
+void GameSuccessView::playNext() {
+    hideMe();
+    MainPage* page = MainPage::Instance();
+    if (!page) return;
+    // The next stage is the one the level now stands at, whatever the home page's preview shows.
+    page->carousel.curStage = 0;
+    page->freshStagePanel();
+    page->ClickGame();
 }
 
 void GameSuccessView::DumpProps(nlohmann::json& props) const {

@@ -1,8 +1,11 @@
 #pragma once
 // The dialog after a solved board: the finished picture glides from the board into the dialog, the
 // level rises and the picture joins the book; the player may save the picture (after a video),
-// open the book, or close.
+// open the book, go on to the next stage, or close.
+#include <string>
+
 #include "engine/Button.h"
+#include "engine/DateTime.h"
 #include "engine/Image.h"
 #include "engine/Text.h"
 #include "ui/DialogLock.h"
@@ -19,6 +22,8 @@ class GameSuccessView : public UIBase {
     eng::Button* btnSave = nullptr;
     eng::Button* btnSure = nullptr;
     eng::Button* btnBook = nullptr;
+    // Straight on to the next stage, as the home page's play button starts it.
+    eng::Button* btnNext = nullptr;
     eng::Image* img = nullptr;
     // This win's time and the stage's best.
     eng::Text* bestTime = nullptr;
@@ -34,6 +39,9 @@ class GameSuccessView : public UIBase {
     void hideMe();
     void showBook();
     void saveTex();
+    void playNext();
+    // The saved picture's file name: the local date and time, "yyyyMMddHHmmss.png".
+    static std::string PictureFileName(const eng::DateTime& now);
 
     const char* TypeName() const override { return "GameSuccessView"; }
     void DumpProps(nlohmann::json& props) const override;

@@ -114,14 +114,14 @@ TEST_F(Book, InAuditEveryEntryIsOpen) {
     EXPECT_TRUE(shown("ui_saveBook"));
 }
 
-TEST_F(Book, SavedFileNamesCarryNoLeadingZeros) {
+TEST_F(Book, SavedFileNamesAreZeroPadded) {
     struct Case {
         const char* at;
         const char* name;
     };
-    for (Case c : {Case{"2026-03-05 09:07:02", "202635972.png"},
+    for (Case c : {Case{"2026-03-05 09:07:02", "20260305090702.png"},
                    {"2026-12-31 23:59:59", "20261231235959.png"},
-                   {"2027-01-01 00:00:00", "202711000.png"}})
+                   {"2027-01-01 00:00:00", "20270101000000.png"}})
         EXPECT_EQ(BookRules::SaveFileName(At(c.at)), c.name) << c.at;
     EXPECT_TRUE(BookRules::IsUnlocked({3, 1}, 1, false));
     EXPECT_FALSE(BookRules::IsUnlocked({3}, 1, false));

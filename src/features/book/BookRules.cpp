@@ -7,6 +7,6 @@ bool BookRules::IsUnlocked(const std::vector<int>& books, int stageId, bool inAu
 }
 
 std::string BookRules::SaveFileName(eng::DateTime now) {
-    return std::to_string(now.Year()) + std::to_string(now.Month()) + std::to_string(now.Day()) +
-           std::to_string(now.Hour()) + std::to_string(now.Minute()) + std::to_string(now.Second()) + ".png";
+    // Zero-padded, so that the photo folder lists the pictures in the order they were saved.
+    return now.Format("yyyyMMddHHmmss") + ".png";
 }

@@ -10,7 +10,7 @@ class BookRules {
   public:
     // An entry is open once its stage has been won; in audit mode every entry is open.
     static bool IsUnlocked(const std::vector<int>& books, int stageId, bool inAudit);
-    // Year, month, day, hour, minute and second in plain decimal, no leading zeros, then ".png".
+    // The local date and time as "yyyyMMddHHmmss.png".
     static std::string SaveFileName(eng::DateTime now);
     static std::string ThumbPath(int bookId) { return "book/pic_tj_" + std::to_string(bookId); }
     static std::string PicturePath(int bookId) { return "puzzle/pic_pt_" + std::to_string(bookId); }
