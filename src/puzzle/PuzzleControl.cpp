@@ -17,6 +17,7 @@
 #include "net/AdType.h"
 #include "net/SDKManager.h"
 #include "puzzle/BestTimes.h"
+#include "puzzle/PeekCover.h"
 #include "puzzle/PuzzleCell.h"
 #include "puzzle/StageSave.h"
 #include "tables/Config.h"
@@ -354,9 +355,13 @@ void PuzzleControl::regEvent() {
     on(btnSign, &PuzzleControl::clickSign);
     on(btnWinPhone, &PuzzleControl::clickWinPhone);
     on(btnPeek, &PuzzleControl::clickPeek);
-    if (peekImage)
+    if (peekImage) {
         if (auto* b = peekImage->node()->GetComponent<eng::Button>())
             b->onClick.AddListener([this] { showPeek(false); });
+        auto* cover = peekImage->node()->GetComponent<PeekCover>();
+        if (!cover) cover = peekImage->node()->AddComponent<PeekCover>();
+        cover->onDragStart = [this] { showPeek(false); };
+    }
 }
 
 void PuzzleControl::freshAduit() {
@@ -536,6 +541,14 @@ void PuzzleControl::showPeek(bool on) {
         peekImage->node()->SetAsLastSibling();
     }
     peekImage->node()->SetActive(on);
+    // The button says what a press does now.
+    if (btnPeek)
+        if (auto* label = btnPeek->node()->FindDeep("label"))
+            if (auto* text = label->GetComponent<eng::Text>()) {
+                LocalizationManager* lang = LocalizationManager::Instance();
+                const char* key = on ? "board_peek_back" : "board_peek";
+                text->SetText(lang ? lang->GetString(key) : key);
+            }
 }
 
 void PuzzleControl::saveStage() {
