@@ -4,8 +4,14 @@
 #include "engine/Log.h"
 #include "net/SDKManager.h"
 #include "tables/Config.h"
+#include "tables/LocalizationManager.h"
 #include "ui/AudioManager.h"
 #include "ui/UIManager.h"
+
+// The program's version, as --version prints it.
+#ifndef PINTU_VERSION
+#define PINTU_VERSION "0"
+#endif
 
 namespace {
 const char* trueFalse(bool b) {
@@ -32,6 +38,10 @@ void SettingView::bind() {
     musicOff = eng::Layouts::BindNode(node(), "musicOff");
     soundOn = eng::Layouts::BindNode(node(), "soundOn");
     soundOff = eng::Layouts::BindNode(node(), "soundOff");
+    versionText = eng::Layouts::Bind<eng::Text>(node(), "versionText");
+    btnAgreement = eng::Layouts::Bind<eng::Button>(node(), "btnAgreement");
+    btnCloseAgreement = eng::Layouts::Bind<eng::Button>(node(), "btnCloseAgreement");
+    agreementInfo = eng::Layouts::BindNode(node(), "agreementInfo");
     if (eng::Node* panel = node()->FindDeep("Pop")) Pop = panel;
 }
 
@@ -41,6 +51,8 @@ void SettingView::Init() {
     if (btnClose) btnClose->onClick.AddListener([this] { hideMe(); });
     if (btnMusic) btnMusic->onClick.AddListener([this] { changeMusic(); });
     if (btnSound) btnSound->onClick.AddListener([this] { changeSound(); });
+    if (btnAgreement) btnAgreement->onClick.AddListener([this] { showAgreement(true); });
+    if (btnCloseAgreement) btnCloseAgreement->onClick.AddListener([this] { showAgreement(false); });
 }
 
 void SettingView::OnEnter(const UIParams& obj) {
@@ -48,12 +60,22 @@ void SettingView::OnEnter(const UIParams& obj) {
     UIBase::OnEnter(obj);
     freshMusic();
     freshSound();
+    showAgreement(false);
+    if (versionText) {
+        LocalizationManager* lang = LocalizationManager::Instance();
+        versionText->SetText(lang ? lang->GetStringFormat("setting_version", std::string(PINTU_VERSION))
+                                  : std::string(PINTU_VERSION));
+    }
     if (SDKManager* sdk = SDKManager::Instance()) sdk->PlayFeedAd();
     SetButtonEnable(btnClose, lock.start(Config::Get<float>("delayTime")));
 }
 
 void SettingView::Update(float dt) {
     if (lock.tick(dt)) SetButtonEnable(btnClose, true);
+}
+
+void SettingView::showAgreement(bool on) {
+    if (agreementInfo) agreementInfo->SetActive(on);
 }
 
 void SettingView::changeMusic() {

@@ -3,6 +3,7 @@
 // locked for a moment after opening.
 #include "engine/Button.h"
 #include "engine/Node.h"
+#include "engine/Text.h"
 #include "ui/DialogLock.h"
 #include "ui/UIBase.h"
 
@@ -17,6 +18,11 @@ class SettingView : public UIBase {
     eng::Node* musicOff = nullptr;
     eng::Node* soundOn = nullptr;
     eng::Node* soundOff = nullptr;
+    // The program's version, and the user agreement shown over the dialog.
+    eng::Text* versionText = nullptr;
+    eng::Button* btnAgreement = nullptr;
+    eng::Button* btnCloseAgreement = nullptr;
+    eng::Node* agreementInfo = nullptr;
     DialogLock lock;  // delayTime
 
     void Init() override;
@@ -29,6 +35,7 @@ class SettingView : public UIBase {
     void freshSound();
     void freshPanel();
     void hideMe();
+    void showAgreement(bool on);
 
     const char* TypeName() const override { return "SettingView"; }
     void DumpProps(nlohmann::json& props) const override;
