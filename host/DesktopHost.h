@@ -19,7 +19,8 @@ class DesktopHost : public HostActivity {
         std::string auditTime = "2020-01-01";
         std::string gameId = "pintu-desktop";
         int version = 1;
-        std::string versionURL = "http://127.0.0.1:8787/version.json";
+        // Empty: the game server's own ("version.json" beside the messages, from --Url).
+        std::string versionURL;
         bool isWAppInstalled = true;
         // Plain text; answered to "getAs" encrypted with the payload key, as a real host does.
         std::string as = "pintu-desktop-as";

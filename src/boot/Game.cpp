@@ -10,6 +10,7 @@
 #include "engine/Resources.h"
 #include "engine/Scenes.h"
 #include "engine/Script.h"
+#include "engine/Settings.h"
 #include "host/DesktopHost.h"
 #include "net/NetWork.h"
 #include "net/SDKManager.h"
@@ -47,8 +48,14 @@ int RunGame(const eng::AppOptions& options) {
         return 1;
     }
     // The native host for this run, and the bridge to it (kept across scene loads).
-    DesktopHost desktopHost(DesktopHost::LoadConfig(options.hostConfig),
-                            eng::Prefs::DataDir() + "/events.jsonl");
+    DesktopHost::Config hostConfig = DesktopHost::LoadConfig(options.hostConfig);
+    // Without an address of its own the version document is the game server's.
+    if (hostConfig.versionURL.empty()) {
+        std::string url = eng::Settings::GetString("Url", "");
+        if (!url.empty() && url.back() != '/') url += '/';
+        hostConfig.versionURL = url + "version.json";
+    }
+    DesktopHost desktopHost(hostConfig, eng::Prefs::DataDir() + "/events.jsonl");
     HostActivity::SetCurrent(&desktopHost);
     eng::Node* bridge = app.Root()->CreateChild(SDKManager::kBridgeObjectName);
     bridge->keepOnLoad = true;
