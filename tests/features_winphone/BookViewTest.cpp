@@ -77,7 +77,7 @@ TEST_F(Book, AfterTwoWinsAPictureIsSavedAfterAVideo) {
     eng::Clock::Set(At("2026-03-05 09:07:02"));
     watchVideo();
     ASSERT_EQ(saved().size(), 1u);
-    EXPECT_EQ(saved()[0].filename(), "202635972.png");
+    EXPECT_EQ(saved()[0].filename(), "20260305090702.png");
     EXPECT_EQ(tipText(), "图片已保存到相册");
     std::ifstream in(saved()[0], std::ios::binary);
     std::stringstream bytes;

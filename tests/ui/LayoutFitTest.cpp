@@ -3,8 +3,8 @@
 // home page and the board are checked too, as the game reaches them.
 #include <set>
 
-#include "GameRun.h"
-#include "LayoutFit.h"
+#include "ui/GameRun.h"
+#include "ui/LayoutFit.h"
 
 namespace {
 
