@@ -6,6 +6,7 @@
 #include "PresentFixture.h"
 #include "engine/Button.h"
 #include "engine/DateTime.h"
+#include "engine/Fonts.h"
 #include "engine/Log.h"
 #include "engine/SceneDump.h"
 #include "engine/Script.h"
@@ -22,6 +23,8 @@ class ScriptTest : public PresentTest {
         Script::Reset();
         Script::SetHostHandler(nullptr);
         Clock::Reset();
+        // The dump measures texts (textRect), which opens the font without a display.
+        Fonts::Shutdown();
         PresentTest::TearDown();
     }
     // Runs frames until the script ends (bounded).

@@ -671,8 +671,8 @@ const std::vector<std::pair<std::string, Entry>>& entries() {
                 img, [](float x, float y) { return sdRoundRect(x, y, 60, 74, 54, 68, 18); },
                 vgrad(hex(0xfffaf0), hex(0xffe6c0), 8, 142), hex(0xf0b060), 3.f);
         });
-        add("ui_day_pill", 48, 28, std::array{14, 14, 14, 14}, [](Image& img) {
-            img.roundRect(24, 14, 22, 12, 11, hex(0xffd08a));
+        add("ui_day_pill", 48, 30, std::array{14, 12, 14, 12}, [](Image& img) {
+            img.roundRect(24, 15, 22, 12, 11, hex(0xffd08a));
         });
         add("ui_day_signed", 120, 150, std::array{30, 30, 30, 30}, [](Image& img) {
             img.fillColor(
