@@ -3,7 +3,6 @@
 #include "data/DataManager.h"
 #include "engine/Layouts.h"
 #include "features/RewardViewSupport.h"
-#include "tables/SignConfig.h"
 #include "ui/AtlasManager.h"
 
 void SignItem::Awake() {
@@ -20,16 +19,12 @@ void SignItem::bind() {
     UIItemBase::Awake();
     BG = eng::Layouts::Bind<eng::Image>(node(), "BG");
     DayNum = eng::Layouts::Bind<eng::Text>(node(), "DayNum");
-    RewardNum = eng::Layouts::Bind<eng::Text>(node(), "RewardNum");
     Gou = eng::Layouts::BindNode(node(), "Gou");
 }
 
-void SignItem::setData(const SignConfig* config, int day) {
+void SignItem::setData(const SignConfig*, int day) {
     bind();
     if (DayNum) DayNum->SetText(reward::TextFormat("sign_day", {eng::MakeFormatArg(day)}));
-    if (RewardNum)
-        RewardNum->SetText(
-            config ? reward::TextFormat("sign_reward", {eng::MakeFormatArg(config->rewardCount)}) : "");
     auto* dm = DataManager::Instance();
     const SignData* sign = dm && dm->PlayerData() ? &dm->PlayerData()->signData : nullptr;
     bool signedDay = sign && sign->HasSigned(sign->DateOfDay(day));

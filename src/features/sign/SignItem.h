@@ -10,8 +10,6 @@ class SignItem : public UIItemBase {
   public:
     eng::Image* BG = nullptr;
     eng::Text* DayNum = nullptr;
-    // What the day gives, beside its icon.
-    eng::Text* RewardNum = nullptr;
     eng::Node* Gou = nullptr;
 
     void Awake() override;
