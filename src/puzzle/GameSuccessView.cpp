@@ -48,6 +48,9 @@ void GameSuccessView::OnEnter(const UIParams& obj) {
         if (b) b->node()->SetActive(false);
     // Locked until the picture has arrived (the lock starts with it).
     lock = DialogLock{};
+    _own.reset();
+    if (obj.size() > 1)
+        if (auto own = std::any_cast<PuzzleControl::OwnPictureWin>(&obj[1])) _own = *own;
     freshPanel();
     if (img) {
         eng::App::Get().tweens().KillAll(img->node());
@@ -69,6 +72,18 @@ void GameSuccessView::OnEnter(const UIParams& obj) {
 }
 
 void GameSuccessView::freshPanel() {
+    LocalizationManager* lang = LocalizationManager::Instance();
+    auto showTimes = [&](int now, int best) {
+        if (!bestTime) return;
+        std::string a = BestTimes::Format(now), b = BestTimes::Format(best < 0 ? now : best);
+        bestTime->SetText(lang ? lang->GetStringFormat("best_time", a, b) : a + " / " + b);
+    };
+    if (_own) {
+        // Own photos: the photo and its times; the level and the book stay as they are.
+        if (img) img->SetSprite(_own->texture ? eng::Sprite::FromTexture(_own->texture, "myphoto") : nullptr);
+        showTimes(_own->seconds, _own->best);
+        return;
+    }
     DataManager* data = DataManager::Instance();
     PlayerData* player = data ? data->PlayerData() : nullptr;
     int level = player ? player->GameLevel : 1;
@@ -82,19 +97,14 @@ void GameSuccessView::freshPanel() {
         data->LevelAdd();
     }
     if (img) img->SetSprite(eng::Resources::LoadSprite("puzzle/pic_pt_" + std::to_string(record->BookID)));
-    if (bestTime) {
-        PuzzleControl* board = PuzzleControl::Instance();
-        int now = board ? board->lastSolveSeconds() : 0;
-        int best = BestTimes::Best(board ? board->stageLv : level);
-        LocalizationManager* lang = LocalizationManager::Instance();
-        std::string a = BestTimes::Format(now), b = BestTimes::Format(best < 0 ? now : best);
-        bestTime->SetText(lang ? lang->GetStringFormat("best_time", a, b) : a + " / " + b);
-    }
+    PuzzleControl* board = PuzzleControl::Instance();
+    showTimes(board ? board->lastSolveSeconds() : 0, BestTimes::Best(board ? board->stageLv : level));
 }
 
 void GameSuccessView::finishCartoon() {
     bind();
-    if (btnBook) btnBook->node()->SetActive(true);
+    // The book holds the stages' pictures, not the player's own.
+    if (btnBook) btnBook->node()->SetActive(!_own);
     if (btnSave) btnSave->node()->SetActive(true);
     SetButtonEnable(btnBook, false);
     if (lock.start(Config::Get<float>("delayTime"))) unlock();
