@@ -1,7 +1,8 @@
 #pragma once
 // What the desktop host shows over the game: the rewarded video with its countdown, the
-// full-screen and interstitial adverts, the feed banner, the recommendation list and the WeChat
-// login prompt, and the photo picker (a file dropped on the window). Kept above every view and across scene loads; its buttons answer the host.
+// full-screen and interstitial adverts, the feed banner, the recommendation list, the WeChat login
+// prompt and the photo picker (a file dropped on the window). Kept above every view and across
+// scene loads; its buttons answer the host.
 #include <string>
 
 #include "engine/Node.h"

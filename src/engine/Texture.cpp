@@ -55,8 +55,7 @@ std::shared_ptr<Texture> Texture::FromEncoded(std::string_view bytes, std::strin
     std::optional<ImageHeader> header = ImageFile::ReadHeader(bytes);
     if (header && (header->width > kMaxSide || header->height > kMaxSide)) {
         Log::Error("picture " + name + " is too large (" + std::to_string(header->width) + " x " +
-                   std::to_string(header->height) +
-                   ", at most " + std::to_string(kMaxSide) + " a side)");
+                   std::to_string(header->height) + ", at most " + std::to_string(kMaxSide) + " a side)");
         return nullptr;
     }
     SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));

@@ -344,7 +344,8 @@ void SDKManager::PickPhotoCallBack(const std::string& path) {
     }
     // A real host hands over a file it can read, named in full; anything else is not a path. The
     // request stays open for the host's proper answer (or the player's next pick).
-    bool control = std::any_of(path.begin(), path.end(), [](char c) { return static_cast<unsigned char>(c) < 0x20; });
+    bool control =
+        std::any_of(path.begin(), path.end(), [](char c) { return static_cast<unsigned char>(c) < 0x20; });
     if (!path.empty() && (path.front() != '/' || control || path.size() > 4096)) {
         eng::Log::Error("SDKManager: the host's photo answer is not an absolute file path; ignored");
         return;
@@ -409,7 +410,8 @@ bool SDKManager::HandleScriptRequest(const std::vector<std::string>& args, std::
             eng::Log::Info(path.empty() ? "script: no photo was picked" : "script: a photo was picked");
         });
     } else {
-        error = "host request: video KIND, fullscreen, interaction, feed, closefeed, recommend, wlogin or photo";
+        error =
+            "host request: video KIND, fullscreen, interaction, feed, closefeed, recommend, wlogin or photo";
         return false;
     }
     return true;

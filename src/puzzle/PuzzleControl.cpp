@@ -610,7 +610,8 @@ bool PuzzleControl::ResumeSavedStage() {
     if (!saved->photoId.empty()) {
         // Own photos: played whatever the level, on the picture its feature still keeps.
         std::optional<OwnPicture> own;
-        if (ownPictureHooks.reopen) own = ownPictureHooks.reopen(saved->photoId, saved->Horizontal, saved->Vertical);
+        if (ownPictureHooks.reopen)
+            own = ownPictureHooks.reopen(saved->photoId, saved->Horizontal, saved->Vertical);
         if (!own) return drop("its photo " + saved->photoId + " is not kept any more");
         _own = std::move(*own);
     } else {
