@@ -171,6 +171,26 @@ SDL_Surface* Turn(SDL_Surface* stored, int orientation) {
     return shown;
 }
 
+// Whether a JPEG's image data ends (an end marker after the first scan begins): the decoder would
+// paint grey where a file cut short stops, and take it. Bytes after the end (a camera's trailer, a
+// motion photo's video) are allowed.
+bool JpegHasEnd(std::string_view bytes) {
+    auto p = reinterpret_cast<const unsigned char*>(bytes.data());
+    size_t n = bytes.size(), i = 2;
+    while (i + 4 <= n) {
+        if (p[i] != 0xff) return false;
+        unsigned char m = p[i + 1];
+        if (m == 0xff || m == 0xd8 || m == 0x01 || (m >= 0xd0 && m <= 0xd7)) {
+            i += m == 0xff ? 1 : 2;
+            continue;
+        }
+        size_t next = i + 2 + Be(p + i + 2, 2);
+        if (m == 0xda) return bytes.find("\xff\xd9", next) != std::string_view::npos;
+        i = next;
+    }
+    return false;
+}
+
 // Reads, checks the header of, and decodes a file; the surface and its header, or null and *error.
 SDL_Surface* Decode(const std::string& path, const ImageFile::Limits& limits, ImageHeader& header,
                     std::string* error) {
@@ -188,6 +208,8 @@ SDL_Surface* Decode(const std::string& path, const ImageFile::Limits& limits, Im
         return fail("the picture is " + std::to_string(h->width) + " x " + std::to_string(h->height) +
                     ", larger than " + std::to_string(limits.maxSide) + " a side");
     header = *h;
+    if (header.format == ImageHeader::Format::Jpeg && !JpegHasEnd(*bytes))
+        return fail("the picture does not decode (its data is cut short)");
     SDL_RWops* rw = SDL_RWFromConstMem(bytes->data(), static_cast<int>(bytes->size()));
     SDL_Surface* s =
         rw ? IMG_LoadTyped_RW(rw, 1, header.format == ImageHeader::Format::Png ? "PNG" : "JPG") : nullptr;
