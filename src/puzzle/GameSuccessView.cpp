@@ -17,6 +17,7 @@
 #include "tables/LocalizationManager.h"
 #include "tables/StageTbl.h"
 #include "tables/TableManager.h"
+#include "tables/UILocalize.h"
 #include "ui/AudioManager.h"
 #include "ui/UIManager.h"
 
@@ -78,8 +79,19 @@ void GameSuccessView::freshPanel() {
         std::string a = BestTimes::Format(now), b = BestTimes::Format(best < 0 ? now : best);
         bestTime->SetText(lang ? lang->GetStringFormat("best_time", a, b) : a + " / " + b);
     };
+    // Own photos: the photo and its times; the level and the book stay as they are, so the line
+    // about the book gives way and the save button stands alone in the middle.
+    if (auto* sub = eng::Layouts::Bind<eng::Text>(node(), "subTitle"); sub && lang) {
+        const char* key = _own ? "myphoto_success" : "success_desc";
+        // Its localizer may not have started yet (the dialog's first showing): it says the same.
+        if (auto* loc = sub->node()->GetComponent<UILocalize>()) loc->LanguageKey = key;
+        sub->SetText(lang->GetString(key));
+    }
+    if (btnSave) {
+        if (!_saveX) _saveX = btnSave->node()->localPosition.x;
+        btnSave->node()->localPosition.x = _own ? 0 : *_saveX;
+    }
     if (_own) {
-        // Own photos: the photo and its times; the level and the book stay as they are.
         if (img) img->SetSprite(_own->texture ? eng::Sprite::FromTexture(_own->texture, "myphoto") : nullptr);
         showTimes(_own->seconds, _own->best);
         return;

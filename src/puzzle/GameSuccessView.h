@@ -48,4 +48,5 @@ class GameSuccessView : public UIBase {
     bool _bound = false;
     uint64_t _cartoonTimer = 0;
     std::optional<PuzzleControl::OwnPictureWin> _own;
+    std::optional<float> _saveX;  // btnSave's place beside btnBook
 };

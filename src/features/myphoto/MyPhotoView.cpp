@@ -53,7 +53,7 @@ void MyPhotoView::bind() {
     btnClose = eng::Layouts::Bind<eng::Button>(node(), "btnClose");
     btnPick = eng::Layouts::Bind<eng::Button>(node(), "btnPick");
     content = eng::Layouts::BindNode(node(), "content");
-    cellPre = eng::Layouts::BindNode(node(), "cellPre");
+    cellPre = eng::Layouts::BindNode(node(), "MyPhotoCell");
     emptyText = eng::Layouts::BindNode(node(), "emptyText");
     confirmFull = eng::Layouts::BindNode(node(), "confirmFull");
     btnConfirmSure = eng::Layouts::Bind<eng::Button>(node(), "btnConfirmSure");

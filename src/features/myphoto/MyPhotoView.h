@@ -21,7 +21,7 @@ class MyPhotoView : public UIBase {
     // btnGrid k cuts into (kMinGrid + k) x (kMinGrid + k).
     std::vector<eng::Button*> btnGrid;
     eng::Node* content = nullptr;
-    eng::Node* cellPre = nullptr;
+    eng::Node* cellPre = nullptr;  // the cell template "MyPhotoCell"
     eng::Node* emptyText = nullptr;
     // Asked before a new photo makes the oldest go.
     eng::Node* confirmFull = nullptr;
