@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 #include <SDL_image.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <cmath>
@@ -335,6 +336,43 @@ TexturePtr ImageFile::LoadCropped(const std::string& path, const Limits& limits,
         return nullptr;
     }
     return std::make_shared<Texture>(out, std::move(name));
+}
+
+std::optional<std::string> ImageFile::EncodeOpaquePNG(const Texture& texture) {
+    const int w = texture.width(), h = texture.height();
+    SDL_Surface* s = texture.surface();
+    if (!s || w <= 0 || h <= 0 || s->format->format != SDL_PIXELFORMAT_RGBA32) return std::nullopt;
+    // Rows of a filter byte (none) and RGB.
+    std::string raw;
+    raw.reserve(size_t(h) * (size_t(w) * 3 + 1));
+    for (int y = 0; y < h; ++y) {
+        raw.push_back('\0');
+        const auto* p = static_cast<const uint8_t*>(s->pixels) + size_t(y) * s->pitch;
+        for (int x = 0; x < w; ++x, p += 4) raw.append(reinterpret_cast<const char*>(p), 3);
+    }
+    uLongf packedSize = compressBound(static_cast<uLong>(raw.size()));
+    std::string packed(packedSize, '\0');
+    if (compress2(reinterpret_cast<Bytef*>(packed.data()), &packedSize,
+                  reinterpret_cast<const Bytef*>(raw.data()), static_cast<uLong>(raw.size()),
+                  Z_BEST_SPEED) != Z_OK)
+        return std::nullopt;
+    packed.resize(packedSize);
+    auto be32 = [](uint32_t v) {
+        return std::string{char(v >> 24), char(v >> 16 & 255), char(v >> 8 & 255), char(v & 255)};
+    };
+    std::string out("\x89PNG\r\n\x1a\n", 8);
+    auto chunk = [&](const char* type, const std::string& data) {
+        out += be32(static_cast<uint32_t>(data.size()));
+        std::string body = type + data;
+        out += body;
+        out += be32(static_cast<uint32_t>(
+            crc32(0, reinterpret_cast<const Bytef*>(body.data()), static_cast<uInt>(body.size()))));
+    };
+    chunk("IHDR",
+          be32(uint32_t(w)) + be32(uint32_t(h)) + std::string("\x08\x02\x00\x00\x00", 5));  // 8-bit RGB
+    chunk("IDAT", packed);
+    chunk("IEND", "");
+    return out;
 }
 
 TexturePtr ImageFile::Load(const std::string& path, const Limits& limits, std::string* error,

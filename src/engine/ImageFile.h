@@ -46,6 +46,11 @@ class ImageFile {
                                   const std::function<Crop(int width, int height)>& crop, int outW, int outH,
                                   std::string* error, std::string name = "");
 
+    // PNG bytes of an opaque picture, quickly: RGB (no alpha), the fastest deflate level. A camera
+    // photo's square encodes several times faster than at the usual level, for a file about a
+    // fifth larger.
+    static std::optional<std::string> EncodeOpaquePNG(const Texture& texture);
+
     // A PNG or JPEG of the game's own making (a kept photo), decoded whole: the same header checks.
     static TexturePtr Load(const std::string& path, const Limits& limits, std::string* error,
                            std::string name = "");

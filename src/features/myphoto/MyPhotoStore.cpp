@@ -92,7 +92,10 @@ std::optional<MyPhoto> MyPhotoStore::Keep(const eng::Texture& picture) {
         eng::Log::Error("MyPhotoStore: the preference store cannot be read; the photo is not kept");
         return std::nullopt;
     }
-    std::optional<std::string> png = eng::Device::EncodePNG(picture);
+    // Prepared pictures are opaque: the quick encoding (the usual one takes a good part of the pick).
+    std::optional<std::string> png =
+        picture.opaque() ? eng::ImageFile::EncodeOpaquePNG(picture) : std::nullopt;
+    if (!png) png = eng::Device::EncodePNG(picture);
     if (!png) {
         eng::Log::Error("MyPhotoStore: the photo does not encode as PNG; not kept");
         return std::nullopt;
