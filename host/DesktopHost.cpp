@@ -69,10 +69,13 @@ DesktopHost::DesktopHost(Config config, std::string eventsPath)
     : _config(std::move(config)), _eventsPath(std::move(eventsPath)) {
     // The window's Escape is this desktop's back key.
     eng::Display::SetBackKeyHandler([this] { BackKey(); });
+    // A file dropped on the window is the desktop's photo picker.
+    eng::Display::SetDropFileHandler([this](const std::string& path) { DropFile(path); });
 }
 
 DesktopHost::~DesktopHost() {
     eng::Display::SetBackKeyHandler(nullptr);
+    eng::Display::SetDropFileHandler(nullptr);
     // The overlay's buttons point at us.
     if (_overlayNode) {
         _overlayNode->SetActive(false);
@@ -112,6 +115,8 @@ void DesktopHost::Call(const std::string& method, const HostArgs& args) {
         _recommendation = true;
     } else if (method == "wLogin") {
         _wlogin = true;
+    } else if (method == "pickPhoto") {
+        _photo = true;
     } else if (method == "SDKLogin" || method == "SDKRegister" || method == "guide" ||
                method == "clickLogin" || method == "gameEntrance" || method == "uiEvent") {
         recordEvent(method, args);
@@ -232,6 +237,25 @@ void DesktopHost::CloseRecommendation() {
     changed();
 }
 
+void DesktopHost::AnswerPhoto(const std::string& path) {
+    if (!_photo) return;
+    std::string full;
+    if (!path.empty()) {
+        std::error_code ec;
+        full = std::filesystem::absolute(path, ec).lexically_normal().string();
+        if (ec) full = path;
+    }
+    answer(_photo, "PickPhotoCallBack", full);
+}
+
+void DesktopHost::DropFile(const std::string& path) {
+    if (!_photo) {
+        eng::Log::Info("desktop host: a file was dropped with no photo asked for; ignored");
+        return;
+    }
+    AnswerPhoto(path);
+}
+
 void DesktopHost::BackKey() {
     SendToBridge("GameQuit", "");
 }
@@ -270,7 +294,7 @@ bool DesktopHost::HandleScriptCommand(const std::vector<std::string>& argsIn, st
     std::vector<std::string> args = argsIn;
     if (!args.empty() && args[0] == "host") args.erase(args.begin());
     if (args.empty()) {
-        error = "host: say what to answer (video, fullscreen, interaction, wlogin, recommend, back)";
+        error = "host: say what to answer (video, fullscreen, interaction, wlogin, recommend, photo, back)";
         return false;
     }
     const std::string& what = args[0];
@@ -316,6 +340,15 @@ bool DesktopHost::HandleScriptCommand(const std::vector<std::string>& argsIn, st
     if (what == "recommend") {
         if (!_recommendation) return nothingWaiting("recommendation list");
         CloseRecommendation();
+        return true;
+    }
+    if (what == "photo") {
+        if (!_photo) return nothingWaiting("photo picker");
+        if (rest.empty()) {
+            error = "host photo: PATH or cancel";
+            return false;
+        }
+        AnswerPhoto(rest == "cancel" ? "" : rest);
         return true;
     }
     if (what == "back") {

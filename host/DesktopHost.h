@@ -2,7 +2,8 @@
 // The host the game runs beside on the desktop. Its answers (update and audit checks, review date,
 // game id, version number and version document address, WeChat installed) come from a JSON config;
 // adverts, the recommendation list and the WeChat login are overlays the player answers, or a play
-// script with `host …` lines. Statistics calls are appended to events.jsonl.
+// script with `host …` lines; the photo picker takes a file dropped on the window. Statistics calls
+// are appended to events.jsonl.
 #include <optional>
 #include <string>
 #include <vector>
@@ -56,6 +57,7 @@ class DesktopHost : public HostActivity {
     bool wloginPending() const { return _wlogin; }
     bool recommendationShown() const { return _recommendation; }
     bool feedShown() const { return _feed; }
+    bool photoPending() const { return _photo; }
 
     // The player's answers (overlay buttons and play scripts end up here).
     void AnswerVideo(bool paid);
@@ -70,6 +72,10 @@ class DesktopHost : public HostActivity {
     // code "openid:userid", or empty when the player refuses.
     void AnswerWLogin(const std::string& code);
     void CloseRecommendation();
+    // The photo picker's answer: a file (made absolute), or empty when the player picks none.
+    void AnswerPhoto(const std::string& path);
+    // A file dropped on the window: the picked photo while the picker waits, ignored otherwise.
+    void DropFile(const std::string& path);
     // The back key: the host asks the game whether to quit.
     void BackKey();
 
@@ -107,6 +113,7 @@ class DesktopHost : public HostActivity {
     bool _wlogin = false;
     bool _recommendation = false;
     bool _feed = false;
+    bool _photo = false;
     int _shows = 0;
     eng::NodeRef _overlayNode;
 };

@@ -184,6 +184,16 @@ void DesktopHostOverlay::build() {
     button(
         sheet, "btnHostWLoginDeny", "拒绝", {0, -195}, [host] { host->AnswerWLogin(""); }, "ui_btn_gray",
         {560, 88}, ink);
+
+    // The gallery of a phone; here the player drops a picture file on the window.
+    _photo = window(root, "HostPhoto", dim);
+    eng::Node* card = panel(_photo, "HostPhotoBox", {600, 420}, {0, 0}, eng::Color::White());
+    panel(card, "HostPhotoIcon", {96, 96}, {0, 120}, eng::Color::White(), false, "ui_icon_photo");
+    label(card, "txtHostPhoto", "选择图片", {0, 40}, 36, ink);
+    label(card, "txtHostPhotoAsk", "把一张 PNG 或 JPEG 图片拖到窗口里", {0, -20}, 26, grayInk, 560);
+    button(
+        card, "btnHostPhotoCancel", "取消", {0, -130}, [host] { host->AnswerPhoto(""); }, "ui_btn_gray",
+        {360, 88}, ink);
 }
 
 void DesktopHostOverlay::Sync() {
@@ -193,6 +203,7 @@ void DesktopHostOverlay::Sync() {
     _video->SetActive(_host->videoPending());
     _recommend->SetActive(_host->recommendationShown());
     _wlogin->SetActive(_host->wloginPending());
+    _photo->SetActive(_host->photoPending());
     Update(0);
 }
 

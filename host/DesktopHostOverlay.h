@@ -1,7 +1,8 @@
 #pragma once
 // What the desktop host shows over the game: the rewarded video with its countdown, the
-// full-screen and interstitial adverts, the feed banner, the recommendation list and the WeChat
-// login prompt. Kept above every view and across scene loads; its buttons answer the host.
+// full-screen and interstitial adverts, the feed banner, the recommendation list, the WeChat login
+// prompt and the photo picker (a file dropped on the window). Kept above every view and across
+// scene loads; its buttons answer the host.
 #include <string>
 
 #include "engine/Node.h"
@@ -33,4 +34,5 @@ class DesktopHostOverlay : public eng::Behaviour {
     eng::Node* _feed = nullptr;
     eng::Node* _recommend = nullptr;
     eng::Node* _wlogin = nullptr;
+    eng::Node* _photo = nullptr;
 };

@@ -433,6 +433,17 @@ void Display::SetBackKeyHandler(std::function<void()> handler) {
     backKeyHandler() = std::move(handler);
 }
 
+namespace {
+std::function<void(const std::string&)>& dropFileHandler() {
+    static std::function<void(const std::string&)> handler;
+    return handler;
+}
+}  // namespace
+
+void Display::SetDropFileHandler(std::function<void(const std::string& path)> handler) {
+    dropFileHandler() = std::move(handler);
+}
+
 bool Display::PumpEvents() {
     auto& d = D();
     if (!d.open || d.headless) return true;
@@ -467,6 +478,13 @@ bool Display::PumpEvents() {
             case SDL_KEYDOWN:
                 if (!e.key.repeat && (e.key.keysym.sym == SDLK_ESCAPE || e.key.keysym.sym == SDLK_AC_BACK))
                     if (auto handler = backKeyHandler()) handler();
+                break;
+            case SDL_DROPFILE:
+                if (e.drop.file) {
+                    std::string path = e.drop.file;
+                    SDL_free(e.drop.file);
+                    if (auto handler = dropFileHandler()) handler(path);
+                }
                 break;
             case SDL_FINGERDOWN:
             case SDL_FINGERMOTION:

@@ -55,6 +55,8 @@ class Display {
     // Called on the main thread when the window's back key (Escape, or a phone's back) is pressed;
     // none set: the key does nothing.
     static void SetBackKeyHandler(std::function<void()> handler);
+    // A file dropped on the window (its path); none set: drops are ignored.
+    static void SetDropFileHandler(std::function<void(const std::string& path)> handler);
     static Color background;
     static Color letterbox;
 };

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <atomic>
 
+#include "engine/ImageFile.h"
 #include "engine/Log.h"
 
 namespace eng {
@@ -19,44 +20,6 @@ bool gSmooth = false;
 uint32_t ToRgba(Color c) {
     auto b = [](float v) { return static_cast<uint32_t>(std::clamp(v, 0.f, 1.f) * 255.f + 0.5f); };
     return b(c.r) << 24 | b(c.g) << 16 | b(c.b) << 8 | b(c.a);
-}
-uint32_t Be(const unsigned char* p, int n) {
-    uint32_t v = 0;
-    for (int i = 0; i < n; ++i) v = v << 8 | p[i];
-    return v;
-}
-
-// Width and height from a PNG or JPEG header, read before decoding so that a picture claiming an
-// enormous size is refused instead of allocated. False for other formats or a header cut short.
-bool HeaderSize(std::string_view bytes, uint32_t& w, uint32_t& h) {
-    auto p = reinterpret_cast<const unsigned char*>(bytes.data());
-    size_t n = bytes.size();
-    if (n >= 24 && bytes.substr(0, 8) == "\x89PNG\r\n\x1a\n" && bytes.substr(12, 4) == "IHDR") {
-        w = Be(p + 16, 4);
-        h = Be(p + 20, 4);
-        return true;
-    }
-    if (n < 4 || p[0] != 0xff || p[1] != 0xd8) return false;
-    for (size_t i = 2; i + 9 <= n;) {
-        if (p[i] != 0xff) return false;
-        unsigned char m = p[i + 1];
-        if (m == 0xff) {  // fill byte
-            ++i;
-            continue;
-        }
-        if (m == 0xd8 || m == 0x01 || (m >= 0xd0 && m <= 0xd7)) {  // no length
-            i += 2;
-            continue;
-        }
-        bool frame = m >= 0xc0 && m <= 0xcf && m != 0xc4 && m != 0xc8 && m != 0xcc;
-        if (frame) {
-            h = Be(p + i + 5, 2);
-            w = Be(p + i + 7, 2);
-            return true;
-        }
-        i += 2 + Be(p + i + 2, 2);
-    }
-    return false;
 }
 }  // namespace
 
@@ -88,10 +51,11 @@ std::shared_ptr<Texture> Texture::Create(int width, int height, Color fill, std:
 }
 
 std::shared_ptr<Texture> Texture::FromEncoded(std::string_view bytes, std::string name) {
-    uint32_t w = 0, h = 0;
-    if (HeaderSize(bytes, w, h) && (w > kMaxSide || h > kMaxSide)) {
-        Log::Error("picture " + name + " is too large (" + std::to_string(w) + " x " + std::to_string(h) +
-                   ", at most " + std::to_string(kMaxSide) + " a side)");
+    // The size from the header first: a picture claiming an enormous size is refused, not allocated.
+    std::optional<ImageHeader> header = ImageFile::ReadHeader(bytes);
+    if (header && (header->width > kMaxSide || header->height > kMaxSide)) {
+        Log::Error("picture " + name + " is too large (" + std::to_string(header->width) + " x " +
+                   std::to_string(header->height) + ", at most " + std::to_string(kMaxSide) + " a side)");
         return nullptr;
     }
     SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));

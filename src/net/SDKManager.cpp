@@ -1,5 +1,6 @@
 #include "net/SDKManager.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -267,6 +268,11 @@ void SDKManager::WLogin(WloginCallback callback) {
     callHost("wLogin");
 }
 
+void SDKManager::PickPhoto(PickPhotoCallback callback) {
+    _pickPhotoCallback = std::move(callback);
+    callHost("pickPhoto");
+}
+
 // ---- Pictures ----
 
 std::string SDKManager::PhotoFolder() {
@@ -337,6 +343,23 @@ void SDKManager::WLoginCallBack(const std::string& code) {
     if (WloginCallback handler = std::exchange(_wloginCallback, nullptr)) handler(code);
 }
 
+void SDKManager::PickPhotoCallBack(const std::string& path) {
+    if (!_pickPhotoCallback) {
+        eng::Log::Error("SDKManager: the host answered a photo nobody asked for; ignored");
+        return;
+    }
+    // A real host hands over a file it can read, named in full; anything else is not a path. The
+    // request stays open for the host's proper answer (or the player's next pick).
+    bool control =
+        std::any_of(path.begin(), path.end(), [](char c) { return static_cast<unsigned char>(c) < 0x20; });
+    if (!path.empty() && (path.front() != '/' || control || path.size() > 4096)) {
+        eng::Log::Error("SDKManager: the host's photo answer is not an absolute file path; ignored");
+        return;
+    }
+    PickPhotoCallback handler = std::exchange(_pickPhotoCallback, nullptr);
+    handler(path);
+}
+
 void SDKManager::GameQuit() {
     openGameQuitView();
 }
@@ -350,6 +373,8 @@ void SDKManager::HandleHostMessage(const std::string& method, const std::string&
         PlayInteractionCallBack();
     else if (method == "WLoginCallBack")
         WLoginCallBack(arg);
+    else if (method == "PickPhotoCallBack")
+        PickPhotoCallBack(arg);
     else if (method == "GameQuit")
         GameQuit();
     else
@@ -386,8 +411,13 @@ bool SDKManager::HandleScriptRequest(const std::vector<std::string>& args, std::
             eng::Log::Info(code.empty() ? "script: the WeChat login was refused"
                                         : "script: the WeChat login answered");
         });
+    } else if (what == "photo") {
+        PickPhoto([](const std::string& path) {
+            eng::Log::Info(path.empty() ? "script: no photo was picked" : "script: a photo was picked");
+        });
     } else {
-        error = "host request: video KIND, fullscreen, interaction, feed, closefeed, recommend or wlogin";
+        error =
+            "host request: video KIND, fullscreen, interaction, feed, closefeed, recommend, wlogin or photo";
         return false;
     }
     return true;

@@ -22,6 +22,8 @@ class SDKManager : public eng::SingletonBehaviour<SDKManager> {
     using InteractionCallback = std::function<void()>;
     using FullScreenCallback = std::function<void(bool skip)>;
     using WloginCallback = std::function<void(const std::string& code)>;
+    // The path of the picture the player picked, or empty when they picked none.
+    using PickPhotoCallback = std::function<void(const std::string& path)>;
 
     // The name the host addresses the bridge object by when it calls back.
     static constexpr const char* kBridgeObjectName = "SDKManager";
@@ -66,6 +68,8 @@ class SDKManager : public eng::SingletonBehaviour<SDKManager> {
     std::string GetVersionURL();
     void WLogin(WloginCallback callback);
     bool isWAppInstalled();
+    // Asks the host for a picture of the player's own (the gallery; a dropped file on the desktop).
+    void PickPhoto(PickPhotoCallback callback);
 
     // Writes the picture as PNG into the photo folder under a bare file name; false (logged) when
     // the name is not a bare file name or the write fails.
@@ -79,6 +83,8 @@ class SDKManager : public eng::SingletonBehaviour<SDKManager> {
     void PlayFullScreenCallBack(const std::string& msg);
     void PlayInteractionCallBack();
     void WLoginCallBack(const std::string& code);
+    // An absolute file path, or empty (cancelled). Anything else is logged and ignored.
+    void PickPhotoCallBack(const std::string& path);
     void GameQuit();
     // Dispatches one host call by the bridge method's name; unknown names are logged and dropped.
     void HandleHostMessage(const std::string& method, const std::string& arg);
@@ -92,6 +98,7 @@ class SDKManager : public eng::SingletonBehaviour<SDKManager> {
 
     // State a caller may need to look at (the win-a-phone screen, tests).
     bool hasPendingVideo() const { return static_cast<bool>(_rewardVideoCallback); }
+    bool hasPendingPhoto() const { return static_cast<bool>(_pickPhotoCallback); }
     AdType pendingAdType() const { return _adType; }
 
   private:
@@ -105,5 +112,6 @@ class SDKManager : public eng::SingletonBehaviour<SDKManager> {
     FullScreenCallback _fullScreenCallback;
     InteractionCallback _interactionCallback;
     WloginCallback _wloginCallback;
+    PickPhotoCallback _pickPhotoCallback;
     static inline bool _inAudit = false;
 };

@@ -17,6 +17,7 @@
 #include "tables/LocalizationManager.h"
 #include "tables/StageTbl.h"
 #include "tables/TableManager.h"
+#include "tables/UILocalize.h"
 #include "ui/AudioManager.h"
 #include "ui/MainPage.h"
 #include "ui/UIManager.h"
@@ -51,6 +52,9 @@ void GameSuccessView::OnEnter(const UIParams& obj) {
         if (b) b->node()->SetActive(false);
     // Locked until the picture has arrived (the lock starts with it).
     lock = DialogLock{};
+    _own.reset();
+    if (obj.size() > 1)
+        if (auto own = std::any_cast<PuzzleControl::OwnPictureWin>(&obj[1])) _own = *own;
     freshPanel();
     if (img) {
         eng::App::Get().tweens().KillAll(img->node());
@@ -72,6 +76,29 @@ void GameSuccessView::OnEnter(const UIParams& obj) {
 }
 
 void GameSuccessView::freshPanel() {
+    LocalizationManager* lang = LocalizationManager::Instance();
+    auto showTimes = [&](int now, int best) {
+        if (!bestTime) return;
+        std::string a = BestTimes::Format(now), b = BestTimes::Format(best < 0 ? now : best);
+        bestTime->SetText(lang ? lang->GetStringFormat("best_time", a, b) : a + " / " + b);
+    };
+    // Own photos: the photo and its times; the level and the book stay as they are, so the line
+    // about the book gives way and the save button stands alone in the middle.
+    if (auto* sub = eng::Layouts::Bind<eng::Text>(node(), "subTitle"); sub && lang) {
+        const char* key = _own ? "myphoto_success" : "success_desc";
+        // Its localizer may not have started yet (the dialog's first showing): it says the same.
+        if (auto* loc = sub->node()->GetComponent<UILocalize>()) loc->LanguageKey = key;
+        sub->SetText(lang->GetString(key));
+    }
+    if (btnSave) {
+        if (!_saveX) _saveX = btnSave->node()->localPosition.x;
+        btnSave->node()->localPosition.x = _own ? 0 : *_saveX;
+    }
+    if (_own) {
+        if (img) img->SetSprite(_own->texture ? eng::Sprite::FromTexture(_own->texture, "myphoto") : nullptr);
+        showTimes(_own->seconds, _own->best);
+        return;
+    }
     DataManager* data = DataManager::Instance();
     PlayerData* player = data ? data->PlayerData() : nullptr;
     int level = player ? player->GameLevel : 1;
@@ -85,22 +112,17 @@ void GameSuccessView::freshPanel() {
         data->LevelAdd();
     }
     if (img) img->SetSprite(eng::Resources::LoadSprite("puzzle/pic_pt_" + std::to_string(record->BookID)));
-    if (bestTime) {
-        PuzzleControl* board = PuzzleControl::Instance();
-        int now = board ? board->lastSolveSeconds() : 0;
-        int best = BestTimes::Best(board ? board->stageLv : level);
-        LocalizationManager* lang = LocalizationManager::Instance();
-        std::string a = BestTimes::Format(now), b = BestTimes::Format(best < 0 ? now : best);
-        bestTime->SetText(lang ? lang->GetStringFormat("best_time", a, b) : a + " / " + b);
-    }
+    PuzzleControl* board = PuzzleControl::Instance();
+    showTimes(board ? board->lastSolveSeconds() : 0, BestTimes::Best(board ? board->stageLv : level));
 }
 
 void GameSuccessView::finishCartoon() {
     bind();
-    // Every button that opens something waits for the lock.
+    // Every button that opens something waits for the lock. The book holds the stages' pictures,
+    // not the player's own, and the next stage follows a stage, not a photo.
     for (eng::Button* b : {btnBook, btnSave, btnNext})
         if (b) {
-            b->node()->SetActive(true);
+            b->node()->SetActive(!_own || b == btnSave);
             SetButtonEnable(b, false);
         }
     if (lock.start(Config::Get<float>("delayTime"))) unlock();

@@ -2,12 +2,14 @@
 // The dialog after a solved board: the finished picture glides from the board into the dialog, the
 // level rises and the picture joins the book; the player may save the picture (after a video),
 // open the book, go on to the next stage, or close.
+#include <optional>
 #include <string>
 
 #include "engine/Button.h"
 #include "engine/DateTime.h"
 #include "engine/Image.h"
 #include "engine/Text.h"
+#include "puzzle/PuzzleControl.h"
 #include "ui/DialogLock.h"
 #include "ui/UIBase.h"
 
@@ -30,7 +32,8 @@ class GameSuccessView : public UIBase {
     DialogLock lock;  // delayTime
 
     void Init() override;
-    // obj[0]: the board's grid container, where the picture starts from.
+    // obj[0]: the board's grid container, where the picture starts from; obj[1] (own photos): the
+    // PuzzleControl::OwnPictureWin to show instead of a stage of the table.
     void OnEnter(const UIParams& obj) override;
     void Update(float dt) override;
 
@@ -51,4 +54,6 @@ class GameSuccessView : public UIBase {
     void unlock();
     bool _bound = false;
     uint64_t _cartoonTimer = 0;
+    std::optional<PuzzleControl::OwnPictureWin> _own;
+    std::optional<float> _saveX;  // btnSave's place beside btnBook
 };

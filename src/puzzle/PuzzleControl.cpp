@@ -142,31 +142,40 @@ void PuzzleControl::Update(float dt) {
 void PuzzleControl::initSprites() {
     bind();
     clearSprites();
-    auto table = TableManager::GetTable<StageTbl>();
-    int count = table ? static_cast<int>(table->list.size()) : 0;
-    auto record = TableManager::GetConfig<StageTbl, StageConfig>(stageLv);
-    if (!record) throw std::runtime_error("no stage record for stage " + std::to_string(stageLv));
-    int h = record->Horizontal, v = record->Vertical;
-    if (stageLv > count) {
-        h = Config::Get<int>("StageHorizontal");
-        v = Config::Get<int>("StageVertical");
+    if (!_own.id.empty()) {
+        // Own photos: the grid and the picture come with it.
+        _board.Horizontal = _own.Horizontal;
+        _board.Vertical = _own.Vertical;
+        _texPath = "myphoto/" + _own.id;
+        tex = _own.texture;
+        if (!tex) throw std::runtime_error("own picture " + _own.id + " has no picture");
+    } else {
+        auto table = TableManager::GetTable<StageTbl>();
+        int count = table ? static_cast<int>(table->list.size()) : 0;
+        auto record = TableManager::GetConfig<StageTbl, StageConfig>(stageLv);
+        if (!record) throw std::runtime_error("no stage record for stage " + std::to_string(stageLv));
+        int h = record->Horizontal, v = record->Vertical;
+        if (stageLv > count) {
+            h = Config::Get<int>("StageHorizontal");
+            v = Config::Get<int>("StageVertical");
+        }
+        if (h < 1 || v < 1 || h > kMaxGridSide || v > kMaxGridSide) {
+            std::string msg = "stage " + std::to_string(stageLv) + " has an unplayable grid " +
+                              std::to_string(h) + "x" + std::to_string(v);
+            eng::Log::Error(msg);
+            throw std::runtime_error(msg);
+        }
+        _board.Horizontal = h;
+        _board.Vertical = v;
+        _texPath = "puzzle/pic_pt_" + std::to_string(record->BookID);
+        tex = eng::Resources::LoadTexture(_texPath);
+        if (!tex || tex->placeholder()) {
+            eng::Log::Error("stage " + std::to_string(stageLv) + ": picture " + _texPath +
+                            " is missing, a stand-in is used");
+            tex = fallbackPicture(_texPath);
+        }
     }
-    if (h < 1 || v < 1 || h > kMaxGridSide || v > kMaxGridSide) {
-        std::string msg = "stage " + std::to_string(stageLv) + " has an unplayable grid " +
-                          std::to_string(h) + "x" + std::to_string(v);
-        eng::Log::Error(msg);
-        throw std::runtime_error(msg);
-    }
-    _board.Horizontal = h;
-    _board.Vertical = v;
-    _texPath = "puzzle/pic_pt_" + std::to_string(record->BookID);
-    tex = eng::Resources::LoadTexture(_texPath);
-    if (!tex || tex->placeholder()) {
-        eng::Log::Error("stage " + std::to_string(stageLv) + ": picture " + _texPath +
-                        " is missing, a stand-in is used");
-        tex = fallbackPicture(_texPath);
-    }
-
+    int h = _board.Horizontal, v = _board.Vertical;
     sprites.reserve(static_cast<size_t>(h * v));
     for (int k = 0; k < h * v; ++k) {
         PuzzleTileRect r = PuzzleBoard::tileRect(k, h, v);
@@ -308,7 +317,10 @@ void PuzzleControl::GameSuccess() {
     // run killed in between comes back one move short of the win rather than without it.
     _inProgress = false;
     _lastSolveSeconds = static_cast<int>(std::lround(_played));
-    BestTimes::Record(stageLv, _lastSolveSeconds);
+    if (_own.id.empty())
+        BestTimes::Record(stageLv, _lastSolveSeconds);
+    else if (ownPictureHooks.won)
+        _ownBest = ownPictureHooks.won(_own.id, _lastSolveSeconds);
     for (PuzzleCell* c : cells) c->hideLine();
     _successTimer = Invoke(
         [this] {
@@ -319,8 +331,10 @@ void PuzzleControl::GameSuccess() {
 }
 
 void PuzzleControl::showSuccess() {
-    if (UIManager* ui = UIManager::Instance())
-        ui->ShowTopUi("ui_gameSuccess", {content ? content->node() : node()});
+    UIParams args{content ? content->node() : node()};
+    // Own photos: the dialog shows the photo and its time, and moves neither level nor book.
+    if (!_own.id.empty()) args.emplace_back(OwnPictureWin{_own.texture, _lastSolveSeconds, _ownBest});
+    if (UIManager* ui = UIManager::Instance()) ui->ShowTopUi("ui_gameSuccess", args);
     exitPuzzle();
 }
 
@@ -379,6 +393,12 @@ void PuzzleControl::freshCoin() {
 }
 
 void PuzzleControl::initStage() {
+    _own = {};
+    dealAndCharge(-1);
+}
+
+// energy < 0: the "stageEnergy" setting of a stage of the table.
+void PuzzleControl::dealAndCharge(int energy) {
     bind();
     if (_successTimer) {
         eng::App::Get().Cancel(_successTimer);
@@ -398,12 +418,24 @@ void PuzzleControl::initStage() {
         eng::Log::Error(std::string("stage ") + std::to_string(stageLv) + " was not dealt: " + e.what());
         throw;
     }
-    int energy = Config::Get<int>("stageEnergy");
+    if (energy < 0) energy = Config::Get<int>("stageEnergy");
     if (data) data->UseEnergy(energy);
+}
+
+void PuzzleControl::EnterOwnPicture(OwnPicture picture, int energy) {
+    _own = std::move(picture);
+    try {
+        dealAndCharge(std::max(energy, 0));
+    } catch (...) {
+        _own = {};
+        throw;
+    }
+    startGame();
 }
 
 void PuzzleControl::showStageTitle() {
     if (!stageText) return;
+    if (!_own.id.empty()) return stageText->SetText(_own.title);
     LocalizationManager* loc = LocalizationManager::Instance();
     stageText->SetText(loc ? loc->GetStringFormatArgs("stage_puzzle", {eng::MakeFormatArg(stageLv)})
                            : std::to_string(stageLv));
@@ -564,6 +596,7 @@ void PuzzleControl::saveStage() {
     s.extraTimeBought = _extraTimeBought;
     s.hintsUsed = _hintsUsed;
     s.playedSeconds = _played;
+    s.photoId = _own.id;
     StageSave::Save(s);
 }
 
@@ -580,16 +613,27 @@ bool PuzzleControl::ResumeSavedStage() {
         eng::Log::Error("PuzzleControl: the saved stage " + std::to_string(saved->stageId) +
                         " is not played and is dropped: " + why);
         clearSprites();
+        _own = {};
         StageSave::Clear();
         return false;
     };
     DataManager* data = DataManager::Instance();
     PlayerData* player = data ? data->PlayerData() : nullptr;
-    // Only the stage the player is on: a level raised since (or a record from elsewhere) wins.
-    if (!player || saved->stageId != std::max(1, player->GameLevel))
-        return drop("the player is on stage " + std::to_string(player ? player->GameLevel : 0));
-    auto table = TableManager::GetTable<StageTbl>();
-    if (!table || table->list.empty()) return drop("there is no stage table");
+    _own = {};
+    if (!saved->photoId.empty()) {
+        // Own photos: played whatever the level, on the picture its feature still keeps.
+        std::optional<OwnPicture> own;
+        if (ownPictureHooks.reopen)
+            own = ownPictureHooks.reopen(saved->photoId, saved->Horizontal, saved->Vertical);
+        if (!own) return drop("its photo " + saved->photoId + " is not kept any more");
+        _own = std::move(*own);
+    } else {
+        // Only the stage the player is on: a level raised since (or a record from elsewhere) wins.
+        if (!player || saved->stageId != std::max(1, player->GameLevel))
+            return drop("the player is on stage " + std::to_string(player ? player->GameLevel : 0));
+        auto table = TableManager::GetTable<StageTbl>();
+        if (!table || table->list.empty()) return drop("there is no stage table");
+    }
     stageLv = saved->stageId;
     try {
         initSprites();
@@ -637,4 +681,5 @@ void PuzzleControl::DumpProps(nlohmann::json& props) const {
     props["isShowAni"] = clock.isShowAni;
     props["hintsUsed"] = _hintsUsed;
     props["extraTimeBought"] = _extraTimeBought;
+    if (!_own.id.empty()) props["photoId"] = _own.id;
 }

@@ -3,6 +3,8 @@
 // cells and turns the pointer's drags over the board into swaps; runs one attempt at the stage
 // against the countdown and opens the result dialogs. The rules live in PuzzleBoard and
 // StageClock; this class mirrors them into the widgets.
+#include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -125,6 +127,34 @@ class PuzzleControl : public eng::SingletonBehaviour<PuzzleControl>,
 
     bool shown() const;
 
+    // ---- A picture of the player's own as a stage (features/myphoto) ----
+    // The same board, countdown, hint and peek; no level, no book, no coin.
+    struct OwnPicture {
+        std::string id;  // kept with the stage in progress, to find the picture again
+        std::string title;
+        eng::TexturePtr texture;  // 650 x 650
+        int Horizontal = 0;
+        int Vertical = 0;
+    };
+    // What the success dialog shows after a win on one (its obj[1]).
+    struct OwnPictureWin {
+        eng::TexturePtr texture;
+        int seconds = 0;
+        int best = 0;
+    };
+    // What the board asks of the feature that keeps such pictures: the picture of a kept stage
+    // (none when it is gone), and a win (answers the best time after it).
+    struct OwnPictureHooks {
+        std::function<std::optional<OwnPicture>(const std::string& id, int horizontal, int vertical)> reopen;
+        std::function<int(const std::string& id, int seconds)> won;
+    };
+    static inline OwnPictureHooks ownPictureHooks;
+    // Deals the picture, charges energy points and starts the countdown. Throws (nothing charged)
+    // when it cannot be dealt.
+    void EnterOwnPicture(OwnPicture picture, int energy);
+    // Empty on a stage of the table.
+    const std::string& ownPictureId() const { return _own.id; }
+
     const char* TypeName() const override { return "PuzzleControl"; }
     void DumpProps(nlohmann::json& props) const override;
 
@@ -159,4 +189,8 @@ class PuzzleControl : public eng::SingletonBehaviour<PuzzleControl>,
     int _lastSolveSeconds = 0;
     // An attempt is on the board, not yet won, lost or left.
     bool _inProgress = false;
+    // The player's own picture being played (own photos); id empty on a stage of the table.
+    OwnPicture _own;
+    int _ownBest = 0;
+    void dealAndCharge(int energy);
 };

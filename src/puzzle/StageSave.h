@@ -20,8 +20,10 @@ struct SavedStage {
     int hintsUsed = 0;
     // Seconds played so far (for the best time).
     float playedSeconds = 0;
+    // The player's own photo played, empty on a stage of the table (saves before it have none).
+    std::string photoId;
     PINTU_JSON(SavedStage, stageId, Horizontal, Vertical, tiles, timeLeft, extraTimeBought, hintsUsed,
-               playedSeconds)
+               playedSeconds, photoId)
 };
 
 class StageSave {

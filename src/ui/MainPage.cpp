@@ -62,6 +62,7 @@ void MainPage::bind() {
     btnBook = findPart<eng::Button>(n, "btnBook");
     btnAduitBook = findPart<eng::Button>(n, "btnAduitBook");
     btnWinPhone = findPart<eng::Button>(n, "btnWinPhone");
+    btnMyPhoto = findPart<eng::Button>(n, "btnMyPhoto");
     btnEnterGame = findPart<eng::Button>(n, "btnEnterGame");
     stageText = findPart<eng::Text>(n, "stageText");
     stageImg = findPart<eng::Image>(n, "stageImg");
@@ -89,6 +90,7 @@ void MainPage::registerEvent() {
     on(btnDaily, &MainPage::ClickDaily);
     on(btnSign, &MainPage::ClickSign);
     on(btnWinPhone, &MainPage::ClickPhone);
+    on(btnMyPhoto, &MainPage::ClickMyPhoto);
     on(btnEnterGame, &MainPage::ClickGame);
     on(btnNext, &MainPage::ClickNext);
     on(btnPre, &MainPage::ClickPre);
@@ -239,6 +241,10 @@ void MainPage::ClickSign() {
 }
 void MainPage::ClickPhone() {
     open("ui_winPhone");
+}
+// Own photos pay nothing, so the album stays in audit mode too.
+void MainPage::ClickMyPhoto() {
+    open("ui_myPhoto");
 }
 
 void MainPage::ClickGame() {

@@ -28,6 +28,7 @@ class MainPage : public eng::SingletonBehaviour<MainPage> {
     eng::Button* btnBook = nullptr;
     eng::Button* btnAduitBook = nullptr;
     eng::Button* btnWinPhone = nullptr;
+    eng::Button* btnMyPhoto = nullptr;  // the album of the player's own pictures
     eng::Button* btnEnterGame = nullptr;
     eng::Text* stageText = nullptr;
     eng::Image* stageImg = nullptr;
@@ -63,6 +64,7 @@ class MainPage : public eng::SingletonBehaviour<MainPage> {
     void ClickDaily();
     void ClickSign();
     void ClickPhone();
+    void ClickMyPhoto();
     void ClickGame();
     void ClickNext();
     void ClickPre();

@@ -7,6 +7,8 @@
 #include "features/dailyvideo/DailyVideoCell.h"
 #include "features/dailyvideo/DailyVideoView.h"
 #include "features/energy/GetEnergyView.h"
+#include "features/myphoto/MyPhotoCell.h"
+#include "features/myphoto/MyPhotoView.h"
 #include "features/settings/NoticeView.h"
 #include "features/settings/SettingView.h"
 #include "features/sign/SignItem.h"
@@ -70,4 +72,7 @@ void RegisterViewComponents() {
     eng::Layouts::RegisterComponent("BookView", make<BookView>);
     eng::Layouts::RegisterComponent("BookCell", make<BookCell>);
     eng::Layouts::RegisterComponent("SaveBookView", make<SaveBookView>);
+    eng::Layouts::RegisterComponent("MyPhotoView", make<MyPhotoView>);
+    eng::Layouts::RegisterComponent("MyPhotoCell", make<MyPhotoCell>);
+    MyPhotoView::RegisterStageHooks();
 }

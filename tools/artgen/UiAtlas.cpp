@@ -537,6 +537,18 @@ const std::vector<std::pair<std::string, Entry>>& entries() {
                     img.line(48 + s * 8, 36 + l * 9, 48 + s * 32, 30 + l * 9, 2, alpha(kOrange, .6f));
             }
         });
+        // The album of the player's own pictures: a snapshot of hills under the sun.
+        add("ui_icon_photo", 96, 96, std::nullopt, [](Image& img) {
+            badge(
+                img, [](float x, float y) { return sdRoundRect(x, y, 48, 48, 38, 32, 8); }, flat(kPaper),
+                kDeepOrange, 3.f, .35f, 0);
+            img.fill(
+                0, 0, 96, 96, [](float x, float y) { return sdRoundRect(x, y, 48, 48, 30, 24, 4); },
+                vgrad(hex(0x8ad0ff), hex(0xd8f0ff), 24, 72));
+            img.circle(64, 36, 7, kGold);
+            img.polygon({{18, 72}, {38, 46}, {52, 62}, {62, 52}, {78, 72}}, kGreen);
+            img.polygon({{18, 72}, {38, 46}, {46, 56}, {30, 72}}, alpha(hex(0xffffff), .25f));
+        });
         add("ui_icon_sign", 96, 96, std::nullopt, [](Image& img) {
             badge(
                 img, [](float x, float y) { return sdRoundRect(x, y, 48, 50, 38, 36, 8); }, flat(kPaper),
