@@ -364,8 +364,16 @@ bool Display::Open(bool headless, std::string* error) {
         // with nobody to see it.
         if (!Named(SDL_GetHint(SDL_HINT_VIDEODRIVER)) && !window_probe::DisplayReachable())
             return fail(
-                "no display found (neither DISPLAY nor a Wayland socket; SDL_VIDEODRIVER names a driver)");
+                "no display found (no DISPLAY and no Wayland socket; SDL_VIDEODRIVER=NAME asks for a "
+                "driver)");
         if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return fail(std::string("no display: ") + SDL_GetError());
+        // A stale socket can still bring SDL to one of its drivers that show nothing.
+        const char* driver = SDL_GetCurrentVideoDriver();
+        if (!Named(SDL_GetHint(SDL_HINT_VIDEODRIVER)) && driver &&
+            (SDL_strcmp(driver, "offscreen") == 0 || SDL_strcmp(driver, "dummy") == 0)) {
+            SDL_QuitSubSystem(SDL_INIT_VIDEO);
+            return fail(std::string("no display found (SDL came to its ") + driver + " driver)");
+        }
         // Start at a size that fits a laptop screen, keeping the portrait aspect.
         SDL_Rect usable{0, 0, 1280, 800};
         SDL_GetDisplayUsableBounds(0, &usable);
@@ -462,6 +470,11 @@ bool Display::Render() {
     bool drew = DrawScene(false);
     if (!d.headless && (drew || d.presentDue)) Present();
     return drew;
+}
+
+bool Display::HasInput() {
+    const char* driver = D().window ? SDL_GetCurrentVideoDriver() : nullptr;
+    return driver && SDL_strcmp(driver, "offscreen") != 0 && SDL_strcmp(driver, "dummy") != 0;
 }
 
 void Display::SetIncremental(bool on) {
