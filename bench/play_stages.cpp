@@ -213,6 +213,9 @@ struct WindowedGame {
         std::string address = "http://127.0.0.1:" + std::to_string(server->port());
         eng::Settings::Set("Url", address + "/");
         eng::Settings::Set("geoUrl", address);
+        // Stepped frames run far faster than the clock, and a request's time-out is counted in
+        // frames' time: on a loaded machine the server's answer could come "late".
+        if (stepped) eng::Settings::Set("Timeout", "600");
         auto host = nlohmann::json::parse(*eng::Resources::ReadText("host.json"));
         host["versionURL"] = address + "/version.json";
         std::ofstream(dir / "host.json") << host.dump();

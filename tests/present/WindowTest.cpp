@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -121,6 +122,54 @@ TEST(WindowPresentTest, WithoutAGpuTheSurfaceShowsTheFrameAndNoGlIsLoaded) {
     EXPECT_EQ(at(375 + 200, 667), 0xff0000u) << "where the box went";
     EXPECT_EQ(at(375 - 50, 667), 0xfff4e0u) << "where it was: the background again";
     EXPECT_EQ(GlLibraries(), "");
+    Display::Close();
+    App::Reset();
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, nullptr);
+}
+
+// A window scales pictures as it draws them, from their own pixels: no scaled copy is held, and a
+// part drawn again (a box moving over a scaled, flipped picture) gives the pixels drawing the whole
+// frame gives.
+TEST(WindowPresentTest, ScaledPicturesAreHeldOnceAndPartsDrawnAgainMatchTheWhole) {
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
+    App::Reset();
+    Engine::Install();
+    std::string error;
+    ASSERT_TRUE(Display::Open(false, &error)) << error;
+    ASSERT_LT(Display::Scale(), 0.9f) << "the test wants pictures drawn smaller than they are";
+    auto picture = Texture::Create(300, 300, Color::White());
+    for (int y = 0; y < 300; ++y)
+        for (int x = 0; x < 300; ++x)
+            picture->SetPixel(x, y, uint32_t(x * 255 / 299) << 24 | uint32_t(y * 255 / 299) << 16 | 0x80ff);
+    Node* shown = App::Get().Root()->CreateChild("picture");
+    shown->size = {500, 400};
+    auto* image = shown->AddComponent<Image>();
+    image->sprite = Sprite::FromTexture(picture);
+    Node* mover = App::Get().Root()->CreateChild("mover");
+    mover->size = {60, 60};
+    mover->AddComponent<Image>()->sprite = Sprite::FromTexture(Texture::Create(4, 4, Color::Hex(0x2040ff)));
+    int64_t held = 0;
+    for (int frame = 0; frame < 12; ++frame) {
+        mover->localPosition = {-200.f + frame * 37, -150.f + frame * 23};
+        Display::Render();
+        if (frame == 0) held = Texture::PixelBytes();
+    }
+    EXPECT_EQ(Texture::PixelBytes(), held)
+        << "drawing the picture scaled, frame after frame, holds nothing more";
+    SDL_Surface* parts = Display::ReadPixels();
+    Display::Invalidate();
+    Display::Render();
+    SDL_Surface* whole = Display::ReadPixels();
+    ASSERT_TRUE(parts && whole);
+    int differ = 0;
+    for (int y = 0; y < whole->h; ++y)
+        differ +=
+            std::memcmp(static_cast<uint8_t*>(parts->pixels) + y * parts->pitch,
+                        static_cast<uint8_t*>(whole->pixels) + y * whole->pitch, size_t(whole->w) * 4) != 0;
+    EXPECT_EQ(differ, 0) << "rows that differ between the frame drawn in parts and drawn whole";
+    SDL_FreeSurface(parts);
+    SDL_FreeSurface(whole);
     Display::Close();
     App::Reset();
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
