@@ -73,7 +73,11 @@ void OutputSize(int& w, int& h) {
     if (d.renderer)
         SDL_GetRendererOutputSize(d.renderer, &w, &h);
     else if (d.window)
+#if SDL_VERSION_ATLEAST(2, 26, 0)
         SDL_GetWindowSizeInPixels(d.window, &w, &h);
+#else
+        SDL_GetWindowSize(d.window, &w, &h);
+#endif
 }
 
 void UpdateFit() {
@@ -435,7 +439,12 @@ void Display::Close() {
     if (d.renderer) SDL_DestroyRenderer(d.renderer);
     if (d.window) SDL_DestroyWindow(d.window);
     if (d.target) SDL_FreeSurface(d.target);
-    if (d.window) SDL_ResetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION);  // the next window chooses afresh
+        // The next window chooses afresh.
+#if SDL_VERSION_ATLEAST(2, 24, 0)
+    if (d.window) SDL_ResetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION);
+#else
+    if (d.window) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, nullptr);
+#endif
     d = DisplayState{};
 }
 
