@@ -12,7 +12,7 @@ namespace {
 // fails when one is missing here.
 const char* const kViews[] = {"ui_dailyVideo", "ui_sign",      "ui_withDraw", "ui_winPhone",    "ui_book",
                               "ui_setting",    "ui_notice",    "ui_gamequit", "ui_gameSuccess", "ui_gameFail",
-                              "ui_exitGame",   "ui_getEnergy", "ui_reward",   "ui_saveBook"};
+                              "ui_exitGame",   "ui_getEnergy", "ui_reward",   "ui_saveBook",    "ui_myPhoto"};
 
 class LayoutFit : public GameRun {
   protected:
