@@ -4,7 +4,6 @@
 #include <cstring>
 #include <exception>
 
-#include "data/DataManagerLinks.h"
 #include "data/MyMath.h"
 #include "data/VideoUtil.h"
 #include "data/WithDrawUtil.h"
@@ -75,6 +74,11 @@ bool repairUtf8(std::string& text) {
 }
 
 }  // namespace
+
+DataManager::Changes& DataManager::changed() {
+    static Changes changes;
+    return changes;
+}
 
 void DataManager::Init() {
     _encryptKey = eng::Settings::GetString(SaveKeySetting, DefaultSaveKey);
@@ -241,18 +245,23 @@ void DataManager::SetVersion(int version) {
 void DataManager::addEnengy(int num) {
     if (!_playerData) return;
     _playerData->Energy = MyMath::AddClamped(_playerData->Energy, num);
+    changed().energy.Emit();
     SavePlayerData();
 }
 
 void DataManager::UseEnergy(int num) {
     if (!_playerData) return;
-    if (num > 0) _playerData->Energy = MyMath::AddClamped(_playerData->Energy, -int64_t{num});
+    if (num > 0) {
+        _playerData->Energy = MyMath::AddClamped(_playerData->Energy, -int64_t{num});
+        changed().energy.Emit();
+    }
     SavePlayerData();
 }
 
 void DataManager::LevelAdd() {
     if (!_playerData) return;
     _playerData->GameLevel = MyMath::AddClamped(_playerData->GameLevel, 1);
+    changed().level.Emit();
     SavePlayerData();
 }
 
@@ -329,7 +338,7 @@ void DataManager::SyncAdCount(int adCoin, int adCount) {
     if (!_playerData) return;
     _playerData->adCoin = adCoin;
     _playerData->adCount = adCount;
-    DataManagerLinks::freshCoin();
+    changed().coins.Emit();
     SavePlayerData();
 }
 

@@ -6,6 +6,7 @@
 
 #include "data/PlayerData.h"
 #include "data/RecordText.h"
+#include "engine/Signal.h"
 #include "engine/Singleton.h"
 
 // Owner of the one player record: keeps it encrypted in the preference store, loads or makes it at
@@ -45,6 +46,18 @@ class DataManager : public eng::SingletonBehaviour<DataManager> {
         mutable std::string _plain, _stored, _bytes;
         mutable bool _lastValid = false;
     };
+
+    // What changed in the record, told to whoever shows it: each is emitted after the change and
+    // before the save. The record never calls a screen; the screens connect.
+    struct Changes {
+        eng::Signal<> coins;       // adCoin and adCount: spent, credited, or taken from the server
+        eng::Signal<> withdrawal;  // the withdrawal progress: coins spent or credited
+        eng::Signal<> energy;
+        eng::Signal<> level;
+        eng::Signal<> book;  // a picture of the book unlocked
+    };
+    // One set for the run, there before any record is, so a screen connects whenever it is made.
+    static Changes& changed();
 
     const char* TypeName() const override { return "DataManager"; }
 

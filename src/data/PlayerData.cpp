@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "data/DataManager.h"
-#include "data/DataManagerLinks.h"
 #include "data/MyMath.h"
 #include "data/TimeUtils.h"
 #include "data/VideoUtil.h"
@@ -98,13 +97,15 @@ WithDrawData* PlayerData::GetWithDrawData(int id) {
 }
 
 void PlayerData::unLockBook(int id) {
-    if (std::find(books.begin(), books.end(), id) == books.end()) books.push_back(id);
+    if (std::find(books.begin(), books.end(), id) != books.end()) return;
+    books.push_back(id);
+    DataManager::changed().book.Emit();
 }
 
 void PlayerData::useAdCoin(int num) {
     adCoin = MyMath::AddClamped(adCoin, -int64_t{num});
-    DataManagerLinks::freshWithDraw();
-    DataManagerLinks::freshCoin();
+    DataManager::changed().withdrawal.Emit();
+    DataManager::changed().coins.Emit();
 }
 
 void PlayerData::AddAdCount(const std::string& data, AdType type) {
@@ -123,8 +124,8 @@ void PlayerData::AddAdCount(const std::string& data, AdType type) {
         else
             eng::Log::Info("PlayerData: no tip view on screen; not shown: " + tip);
     }
-    DataManagerLinks::freshWithDraw();
-    DataManagerLinks::freshCoin();
+    DataManager::changed().withdrawal.Emit();
+    DataManager::changed().coins.Emit();
     if (auto* dm = DataManager::Instance()) dm->SavePlayerData();
 }
 

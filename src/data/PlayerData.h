@@ -62,7 +62,7 @@ class PlayerData {
     WithDrawData* GetWithDrawData(int id);
     // Unlocks a picture of the book (no duplicates). Does not save.
     void unLockBook(int id);
-    // Spends advert coins (no lower bound; callers check) and refreshes the coin displays. Does not save.
+    // Spends advert coins (no lower bound; callers check) and tells the coin displays. Does not save.
     void useAdCoin(int num);
 
     // Credits one paid-out rewarded video (daily videos excepted) and saves; data is the host's

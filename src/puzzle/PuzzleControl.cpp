@@ -94,6 +94,7 @@ PuzzleControl* PuzzleControl::Create(eng::Node* parent) {
 
 void PuzzleControl::Awake() {
     // A layout attaches the children's widgets after this component: bind on first use.
+    _coinsChanged = DataManager::changed().coins.Connect([this] { freshCoin(); });
 }
 
 void PuzzleControl::bind() {

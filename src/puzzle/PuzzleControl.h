@@ -10,6 +10,7 @@
 #include "engine/GridLayout.h"
 #include "engine/Image.h"
 #include "engine/PointerEvent.h"
+#include "engine/Signal.h"
 #include "engine/Singleton.h"
 #include "engine/SkeletonAnimation.h"
 #include "engine/Text.h"
@@ -159,4 +160,5 @@ class PuzzleControl : public eng::SingletonBehaviour<PuzzleControl>,
     int _lastSolveSeconds = 0;
     // An attempt is on the board, not yet won, lost or left.
     bool _inProgress = false;
+    eng::Connection _coinsChanged;
 };

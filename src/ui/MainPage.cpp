@@ -37,6 +37,7 @@ T* findPart(eng::Node* root, const std::string& name) {
 
 void MainPage::Awake() {
     // A layout attaches the children's widgets after this component: bind on first use.
+    _withdrawalChanged = DataManager::changed().withdrawal.Connect([this] { freshWithDraw(); });
 }
 
 void MainPage::OnDestroy() {

@@ -7,6 +7,7 @@
 
 #include "engine/Button.h"
 #include "engine/Image.h"
+#include "engine/Signal.h"
 #include "engine/Singleton.h"
 #include "engine/Slider.h"
 #include "engine/Text.h"
@@ -44,7 +45,7 @@ class MainPage : public eng::SingletonBehaviour<MainPage> {
     // Once, when the main scene starts (after the view manager is set up).
     void initScene();
     void registerEvent();
-    // Public: the player record calls it whenever advert coins change.
+    // Also whenever the record's withdrawal progress changes (connected in Awake).
     void freshWithDraw();
     // Public: the board calls it when a stage is left.
     void quitGame();
@@ -76,5 +77,6 @@ class MainPage : public eng::SingletonBehaviour<MainPage> {
     void open(const char* viewName);
     bool _bound = false;
     bool _eventsBound = false;
+    eng::Connection _withdrawalChanged;
     std::string _unreadableSignStart = "\x01";  // never a stored date
 };
