@@ -10,6 +10,7 @@
 #include "engine/Resources.h"
 #include "engine/Scenes.h"
 #include "engine/Script.h"
+#include "features/ads/VideoPayout.h"
 #include "host/DesktopHost.h"
 #include "net/NetWork.h"
 #include "net/SDKManager.h"
@@ -53,6 +54,8 @@ int RunGame(const eng::AppOptions& options) {
     eng::Node* bridge = app.Root()->CreateChild(SDKManager::kBridgeObjectName);
     bridge->keepOnLoad = true;
     bridge->AddComponent<SDKManager>();
+    // What a paid video earns: credited, reported and saved as the bridge tells it.
+    VideoPayout videoPayout;
     eng::Script::SetHostHandler([&desktopHost](const std::vector<std::string>& args, std::string& err) {
         // "host request …" plays a screen asking the host; every other line is the host's answer.
         SDKManager* sdk = SDKManager::Instance();

@@ -11,12 +11,11 @@
 #include "engine/Log.h"
 #include "engine/Prefs.h"
 #include "engine/Settings.h"
-#include "features/withdraw/WeChatUtil.h"
+#include "net/NetPlayer.h"
 #include "net/NetWork.h"
 #include "net/SDKManager.h"
 #include "net/SyncAdCountResp.h"
 #include "tables/Config.h"
-#include "ui/TipsView.h"
 
 namespace {
 
@@ -78,6 +77,26 @@ bool repairUtf8(std::string& text) {
 DataManager::Changes& DataManager::changed() {
     static Changes changes;
     return changes;
+}
+
+void DataManager::Awake() {
+    // Only the instance keeps the cooldown and takes the server's figures.
+    if (Instance() != this) return;
+    SDKManager::SetCooldown(this);
+    _serverFigures = NetPlayer::connected().Connect([this](bool bindWeChat, int adCoin, int adCount) {
+        // Not saved here: the figures reach the store with the record's next save.
+        if (!_playerData) {
+            eng::Log::Error("NetWork: no player record to take the server's figures");
+            return;
+        }
+        _playerData->BindWeChat = bindWeChat;
+        _playerData->adCoin = adCoin;
+        _playerData->adCount = adCount;
+    });
+}
+
+DataManager::~DataManager() {
+    if (SDKManager::Cooldown() == this) SDKManager::SetCooldown(nullptr);
 }
 
 void DataManager::Init() {
@@ -225,10 +244,9 @@ void DataManager::SaveFailed(const std::string& reason) {
 }
 
 void DataManager::ShowPendingSaveTip() {
-    TipsView* tips = TipsView::Instance();
-    if (!tips) return;
+    if (!changed().saveFailed.connected()) return;
     _saveTipPending = false;
-    tips->ShowByKey(SaveFailedTipKey);
+    changed().saveFailed.Emit();
 }
 
 int DataManager::Version() const {
@@ -285,7 +303,7 @@ void DataManager::checkWithDrawId() {
     if (_withDrawId == 0) _withDrawId = _playerData->drawDatas.back().id;
 }
 
-void DataManager::withDraw(int id) {
+void DataManager::withDraw(int id, const std::function<void(int id)>& send) {
     if (!_playerData) return;
     auto& list = _playerData->drawDatas;
     if (id < 1 || static_cast<size_t>(id) > list.size()) {
@@ -294,7 +312,12 @@ void DataManager::withDraw(int id) {
         return;
     }
     WithDrawData& entry = list[id - 1];
-    if (WithDrawUtil::canWithDraw(id)) WeChatUtil::sendWithDraw(id);
+    if (WithDrawUtil::canWithDraw(id)) {
+        if (send)
+            send(id);
+        else
+            eng::Log::Error("DataManager: nothing sends the withdrawal of tier " + std::to_string(id));
+    }
     entry.isFinish = true;
     entry.moneyTime = eng::Clock::Now();
     checkWithDrawId();

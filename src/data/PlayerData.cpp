@@ -8,16 +8,11 @@
 #include "data/VideoUtil.h"
 #include "data/WithDrawUtil.h"
 #include "engine/Device.h"
-#include "engine/Log.h"
 #include "engine/Random.h"
-#include "net/AddAdCountReq.h"
-#include "net/NetWork.h"
 #include "net/SDKManager.h"
-#include "tables/LocalizationManager.h"
 #include "tables/TableManager.h"
 #include "tables/WithDrawTbl.h"
 #include "tables/WithDrawVideoTbl.h"
-#include "ui/TipsView.h"
 
 namespace {
 
@@ -108,35 +103,11 @@ void PlayerData::useAdCoin(int num) {
     DataManager::changed().coins.Emit();
 }
 
-void PlayerData::AddAdCount(const std::string& data, AdType type) {
+void PlayerData::AddAdCount(AdType type) {
     // Daily videos pay through their own progress bars.
     if (type == AdType::DailyVideo) return;
     adCoin = MyMath::AddClamped(adCoin, 1);
     adCount = MyMath::AddClamped(adCount, 1);
-    if (!SDKManager::InAudit()) {
-        // The host said the video paid out, so the coin stays even when its advert information is
-        // unreadable; only the report, which would carry nothing true, is skipped (logged by the reader).
-        if (auto info = AAdInfo::FromHostText(data)) ExeWatchVideo(*info, type);
-        auto* texts = LocalizationManager::Instance();
-        std::string tip = texts ? texts->GetString("watch_vedio") : "watch_vedio";
-        if (auto* tips = TipsView::Instance())
-            tips->Show(tip);
-        else
-            eng::Log::Info("PlayerData: no tip view on screen; not shown: " + tip);
-    }
     DataManager::changed().withdrawal.Emit();
     DataManager::changed().coins.Emit();
-    if (auto* dm = DataManager::Instance()) dm->SavePlayerData();
-}
-
-void PlayerData::ExeWatchVideo(const AAdInfo& info, AdType adType) {
-    auto* net = NetWork::Instance();
-    if (!net) {
-        eng::Log::Error("PlayerData: no server connection; addadcount was not sent");
-        return;
-    }
-    AddAdCountReq req;
-    req.adType = static_cast<int>(adType);
-    req.aAdInfo = info;
-    net->SendReport("addadcount", eng::ToJson(req));
 }

@@ -5,7 +5,6 @@
 #include <filesystem>
 #include <utility>
 
-#include "data/DataManager.h"
 #include "engine/App.h"
 #include "engine/DateTime.h"
 #include "engine/Device.h"
@@ -13,38 +12,33 @@
 #include "engine/Log.h"
 #include "engine/Prefs.h"
 #include "engine/Settings.h"
+#include "engine/Texture.h"
 #include "net/Cryption.h"
 #include "net/NetWork.h"
 #include "tables/Config.h"
 #include "tables/LocalizationManager.h"
-#include "ui/TipsView.h"
-#include "ui/UIManager.h"
 
 namespace {
 
 constexpr const char* kInAuditKey = "InAudit38qmdvw";
 
-// ---- The few places this class reaches other managers. ----
+// ---- What this class tells or asks the rest of the game. ----
 
 float adCooldownLeft() {
-    DataManager* dm = DataManager::Instance();
-    return dm ? dm->ADCDTimes() : 0;
+    AdCooldown* cooldown = SDKManager::Cooldown();
+    return cooldown ? cooldown->ADCDTimes() : 0;
 }
 
 void resetAdCooldown() {
-    if (DataManager* dm = DataManager::Instance())
-        dm->ResetADCDTime();
+    if (AdCooldown* cooldown = SDKManager::Cooldown())
+        cooldown->ResetADCDTime();
     else
         eng::Log::Error("SDKManager: no save store to start the advert cooldown in");
 }
 
 void creditWatchedAdvert(const std::string& data, AdType type) {
-    DataManager* dm = DataManager::Instance();
-    if (!dm || !dm->PlayerData()) {
-        eng::Log::Error("SDKManager: no player record to credit the advert to");
-        return;
-    }
-    dm->PlayerData()->AddAdCount(data, type);
+    if (SDKManager::videoPaid().Emit(data, type) == 0)
+        eng::Log::Error("SDKManager: nothing credits the paid advert (no video payout)");
 }
 
 std::string localizedText(const std::string& key) {
@@ -61,9 +55,7 @@ std::string localizedFormat(const std::string& key, int value) {
 }
 
 void showTip(const std::string& text) {
-    if (TipsView* tips = TipsView::Instance())
-        tips->Show(text);
-    else
+    if (SDKManager::tips().Emit(text) == 0)
         eng::Log::Info("SDKManager: no tip view on screen; not shown: " + text);
 }
 
@@ -76,10 +68,8 @@ float feedAdDelaySeconds() {
 }
 
 void openGameQuitView() {
-    if (UIManager* ui = UIManager::Instance())
-        ui->ShowUI("ui_gamequit");
-    else
-        eng::Log::Error("SDKManager: no view manager to open ui_gamequit");
+    if (SDKManager::quitAsked().Emit() == 0)
+        eng::Log::Error("SDKManager: no view manager to open the quit dialog");
 }
 
 // A file name for the photo folder: no folder part, nothing that climbs out of it.
@@ -91,6 +81,21 @@ bool isBareFileName(const std::string& name) {
 }  // namespace
 
 SDKManager::SDKManager() = default;
+
+eng::Signal<const std::string&, AdType>& SDKManager::videoPaid() {
+    static eng::Signal<const std::string&, AdType> paid;
+    return paid;
+}
+
+eng::Signal<const std::string&>& SDKManager::tips() {
+    static eng::Signal<const std::string&> tips;
+    return tips;
+}
+
+eng::Signal<>& SDKManager::quitAsked() {
+    static eng::Signal<> quit;
+    return quit;
+}
 
 void SDKManager::Awake() {
     // Only the instance talks to the host; a stray second object stays deaf.

@@ -2,14 +2,17 @@
 // The game's only door to the native host. Calls go out by method name; the host's answers come
 // back by method name (HandleHostMessage), queued from whichever thread the host used and delivered
 // on the main thread between frames. Keeps the one pending handler of each kind of asynchronous
-// request, applies the rewarded-video rules (cooldown, crediting, audit mode) and carries the audit
-// flag.
+// request, applies the rewarded-video rules (cooldown, audit mode) and carries the audit flag. What
+// a paid video earns, the tips it has for the player and the host's back key are told through its
+// signals; the bridge calls no screen and no record.
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "engine/Signal.h"
 #include "engine/Singleton.h"
 #include "host/HostActivity.h"
+#include "net/AdCooldown.h"
 #include "net/AdType.h"
 
 namespace eng {
@@ -40,6 +43,19 @@ class SDKManager : public eng::SingletonBehaviour<SDKManager> {
     void CheckAuditTime();
     // The built-in payload key.
     static std::string GetCryptionKey();
+
+    // The advert cooldown the requests are checked against (the save store's); none: no wait.
+    static void SetCooldown(AdCooldown* cooldown) { _cooldown = cooldown; }
+    static AdCooldown* Cooldown() { return _cooldown; }
+
+    // A rewarded video paid out (audit mode: even without advert information): the host's advert
+    // information as JSON and the kind asked for. Told before the cooldown starts and the
+    // requester's handler runs; the one listener credits the player (VideoPayout).
+    static eng::Signal<const std::string&, AdType>& videoPaid();
+    // A text for the player's floating tip (the tip view shows it).
+    static eng::Signal<const std::string&>& tips();
+    // The host's back key asked to leave the game (the view manager opens the quit dialog).
+    static eng::Signal<>& quitAsked();
 
     // Calls to the host.
     int GetVersion();
@@ -102,4 +118,5 @@ class SDKManager : public eng::SingletonBehaviour<SDKManager> {
     InteractionCallback _interactionCallback;
     WloginCallback _wloginCallback;
     static inline bool _inAudit = false;
+    static inline AdCooldown* _cooldown = nullptr;
 };

@@ -4,6 +4,7 @@
 #include "engine/Log.h"
 #include "net/SDKManager.h"
 #include "ui/AudioManager.h"
+#include "ui/GameQuitView.h"
 
 namespace {
 void index(std::vector<UIBase*>& views, std::map<std::string, UIBase*>& into, const char* kind) {
@@ -34,6 +35,11 @@ void collect(eng::Node* manager, const char* container, std::vector<UIBase*>& in
     }
 }
 }  // namespace
+
+void UIManager::Awake() {
+    if (Instance() != this) return;
+    _quitAsked = SDKManager::quitAsked().Connect([this] { ShowUI(GameQuitView::kViewName); });
+}
 
 void UIManager::CollectViews() {
     collect(node(), kAllUI, AllUI);

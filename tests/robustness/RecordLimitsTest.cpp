@@ -35,7 +35,7 @@ TEST_F(RecordLimits, CountersAtTheTopOfTheRangeStayThere) {
     dm->LevelAdd();
     dm->addEnengy(5);
     dm->AddVideoProgress();
-    dm->PlayerData()->AddAdCount("", AdType::Normal);
+    dm->PlayerData()->AddAdCount(AdType::Normal);
     const PlayerData& live = *dm->PlayerData();
     EXPECT_EQ(live.GameLevel, INT_MAX);
     EXPECT_EQ(live.Energy, INT_MAX);
