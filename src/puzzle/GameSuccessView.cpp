@@ -84,8 +84,8 @@ void GameSuccessView::freshPanel() {
     if (img) img->SetSprite(eng::Resources::LoadSprite("puzzle/pic_pt_" + std::to_string(record->BookID)));
     if (bestTime) {
         PuzzleControl* board = PuzzleControl::Instance();
-        int now = board ? board->lastSolveSeconds() : 0;
-        int best = BestTimes::Best(board ? board->stageLv : level);
+        int now = board ? board->stage().lastSolveSeconds() : 0;
+        int best = BestTimes::Best(board ? board->stage().stageLv : level);
         LocalizationManager* lang = LocalizationManager::Instance();
         std::string a = BestTimes::Format(now), b = BestTimes::Format(best < 0 ? now : best);
         bestTime->SetText(lang ? lang->GetStringFormat("best_time", a, b) : a + " / " + b);

@@ -97,7 +97,12 @@ void MainPage::registerEvent() {
 
 void MainPage::initScene() {
     registerEvent();
-    if (PuzzleControl* board = PuzzleControl::Instance()) board->Init();
+    if (PuzzleControl* board = PuzzleControl::Instance()) {
+        board->Init();
+        // The board tells when a stage is left or comes back; the page shows or hides.
+        _stageLeft = board->stage().left.Connect([this] { quitGame(); });
+        _stageResumed = board->stage().resumed.Connect([this] { node()->SetActive(false); });
+    }
     freshWithDraw();
     carousel.curStage = 0;
     freshStagePanel();
@@ -258,8 +263,8 @@ void MainPage::ClickGame() {
     if (AudioManager* audio = AudioManager::Instance()) audio->startPuzzle();
     node()->SetActive(false);
     try {
-        board->initStage();
-        board->startGame();
+        board->stage().initStage();
+        board->stage().startGame();
     } catch (const std::exception& e) {
         // A stage that cannot be dealt is not played: the page comes back instead of an empty screen.
         eng::Log::Error(std::string("MainPage: the stage did not start: ") + e.what());

@@ -47,7 +47,7 @@ class MainPage : public eng::SingletonBehaviour<MainPage> {
     void registerEvent();
     // Also whenever the record's withdrawal progress changes (connected in Awake).
     void freshWithDraw();
-    // Public: the board calls it when a stage is left.
+    // When the board's stage is left (connected in initScene).
     void quitGame();
     int GetStageID(int stage) const;
     void freshStagePanel();
@@ -78,5 +78,7 @@ class MainPage : public eng::SingletonBehaviour<MainPage> {
     bool _bound = false;
     bool _eventsBound = false;
     eng::Connection _withdrawalChanged;
+    eng::Connection _stageLeft;
+    eng::Connection _stageResumed;
     std::string _unreadableSignStart = "\x01";  // never a stored date
 };

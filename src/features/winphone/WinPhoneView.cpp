@@ -193,7 +193,7 @@ void WinPhoneView::Update(float dt) {
 void WinPhoneView::hideMe() {
     if (UIManager* ui = UIManager::Instance()) ui->CloseUI();
     // Opened over a stage, the screen paused its countdown.
-    if (PuzzleControl* board = PuzzleControl::Instance()) board->continueGame();
+    if (PuzzleControl* board = PuzzleControl::Instance()) board->stage().continueGame();
 }
 
 void WinPhoneView::showChangeTips() {
