@@ -167,7 +167,7 @@ void DataManager::LoadPlayerData() {
     }
     _playerData = std::make_unique<::PlayerData>(std::move(record));
 
-    if (auto* sdk = SDKManager::Instance()) sdk->SDKLogin(_playerData->GUID);
+    if (auto* sdk = SDKManager::Instance()) sdk->host().SDKLogin(_playerData->GUID);
     _playerData->DailyRefresh();
     _playerData->initWithDraw();
     _playerData->initVideo();
@@ -251,7 +251,7 @@ void DataManager::ShowPendingSaveTip() {
 
 int DataManager::Version() const {
     if (eng::Prefs::HasKey(VersionKey)) return eng::Prefs::GetInt(VersionKey);
-    if (auto* sdk = SDKManager::Instance()) return sdk->GetVersion();
+    if (auto* sdk = SDKManager::Instance()) return sdk->host().GetVersion();
     eng::Log::Error("DataManager: no host bridge to ask for the version");
     return 0;
 }

@@ -43,7 +43,7 @@ PlayerData PlayerData::CreatePlayerData() {
     p.winphoneData = WinPhoneData();
     p.winphoneData.Init();
     p.GUID = MakeGUID(eng::Device::UniqueIdentifier());
-    if (auto* sdk = SDKManager::Instance()) sdk->SDKRegister(p.GUID);
+    if (auto* sdk = SDKManager::Instance()) sdk->host().SDKRegister(p.GUID);
     return p;
 }
 

@@ -5,7 +5,7 @@
 
 std::string NetPlayer::GameId() {
     SDKManager* sdk = SDKManager::Instance();
-    return sdk ? sdk->GetGameId() : "";
+    return sdk ? sdk->host().GetGameId() : "";
 }
 
 eng::Signal<bool, int, int>& NetPlayer::connected() {

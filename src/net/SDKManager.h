@@ -14,10 +14,7 @@
 #include "host/HostActivity.h"
 #include "net/AdCooldown.h"
 #include "net/AdType.h"
-
-namespace eng {
-class Texture;
-}
+#include "net/HostCalls.h"
 
 class SDKManager : public eng::SingletonBehaviour<SDKManager> {
   public:
@@ -38,7 +35,6 @@ class SDKManager : public eng::SingletonBehaviour<SDKManager> {
     // object exists; there is one flag per run either way.
     static bool InAudit() { return _inAudit; }
     static void SetInAudit(bool inAudit) { _inAudit = inAudit; }
-    static void SetInAuditFlag(bool inAudit) { _inAudit = inAudit; }
     // From the stored flag if there is one, else from the host's review date.
     void CheckAuditTime();
     // The built-in payload key.
@@ -57,61 +53,37 @@ class SDKManager : public eng::SingletonBehaviour<SDKManager> {
     // The host's back key asked to leave the game (the view manager opens the quit dialog).
     static eng::Signal<>& quitAsked();
 
-    // Calls to the host.
-    int GetVersion();
+    // The host's plain services (answered at once).
+    HostCalls& host() { return _host; }
+
+    // The requests the host answers later, one pending handler of each kind.
     void PlayVideoAd(AdType adType, RewardVideoCallback callback);
     void PlayFullScreenAd(FullScreenCallback callback);
     void PlayInteractionAd(InteractionCallback callback);
     void PlayFeedAd(std::function<void()> before = nullptr, std::function<void()> after = nullptr);
     void CloseFeedAd();
-    void ShowRecommendationList();
-    void SDKLogin(const std::string& playerId);
-    void SDKRegister(const std::string& playerId);
-    void Guide(int guideStep);
-    void ClickLogin();
-    void GameEntrance();
-    void UIEvent(const std::string& window, const std::string& btn);
-    bool BeCheckUpdate();
-    bool BeCheckAudit();
-    std::string GetAuditTime();
-    std::string GetGameId();
-    std::string GetAs();
-    std::string GetVersionURL();
     void WLogin(WloginCallback callback);
-    bool isWAppInstalled();
 
-    // Writes the picture as PNG into the photo folder under a bare file name; false (logged) when
-    // the name is not a bare file name or the write fails.
-    bool SaveTexture(const eng::Texture& texture, const std::string& path);
-    bool SaveTexture(const std::string& pngBytes, const std::string& path);
-    // The folder pictures are saved into (the "photoFolder" build setting, or the desktop default).
-    static std::string PhotoFolder();
+    // Dispatches one host call by the bridge method's name (PlayVideoCallBack, PlayFullScreenCallBack,
+    // PlayInteractionCallBack, WLoginCallBack, GameQuit); unknown names are logged and dropped.
+    void HandleHostMessage(const std::string& method, const std::string& arg);
 
+    // State a caller may need to look at (the win-a-phone screen, tests).
+    bool isShowFeed() const { return _isShowFeed; }
+    bool hasPendingVideo() const { return static_cast<bool>(_rewardVideoCallback); }
+    AdType pendingAdType() const { return _adType; }
+
+  private:
     // Calls from the host (delivered on the main thread).
     void PlayVideoCallBack(const std::string& data);
     void PlayFullScreenCallBack(const std::string& msg);
     void PlayInteractionCallBack();
     void WLoginCallBack(const std::string& code);
     void GameQuit();
-    // Dispatches one host call by the bridge method's name; unknown names are logged and dropped.
-    void HandleHostMessage(const std::string& method, const std::string& arg);
-
-    // A play script's `host request …` line (args from "request" on): asks the host as a screen of
-    // the game would, so scripts can drive the host before every such screen exists. The answers
-    // are logged. False and *error when the line names no request.
-    bool HandleScriptRequest(const std::vector<std::string>& args, std::string& error);
-
-    bool isShowFeed = false;
-
-    // State a caller may need to look at (the win-a-phone screen, tests).
-    bool hasPendingVideo() const { return static_cast<bool>(_rewardVideoCallback); }
-    AdType pendingAdType() const { return _adType; }
-
-  private:
-    void callHost(const char* method, const HostArgs& args = {});
     eng::Routine feedAdFollowUp(float delay, std::function<void()> after);
 
-    HostActivity* activity = nullptr;
+    HostCalls _host;
+    bool _isShowFeed = false;
     RewardVideoCallback _rewardVideoCallback;
     AdType _adType = static_cast<AdType>(0);
     FullScreenCallback _fullScreenCallback;

@@ -9,6 +9,7 @@
 #include "engine/Resources.h"
 #include "engine/Tween.h"
 #include "net/AdType.h"
+#include "net/PhotoAlbum.h"
 #include "net/SDKManager.h"
 #include "puzzle/BestTimes.h"
 #include "puzzle/PuzzleControl.h"
@@ -138,7 +139,7 @@ void GameSuccessView::saveTex() {
         eng::DateTime now = eng::Clock::Now();
         std::string name = eng::Format("{0}{1}{2}{3}{4}{5}.png", now.Year(), now.Month(), now.Day(),
                                        now.Hour(), now.Minute(), now.Second());
-        s->SaveTexture(*shown->texture, name);
+        PhotoAlbum::SaveTexture(*shown->texture, name);
     });
 }
 

@@ -370,8 +370,9 @@ void PuzzleControl::showStageTitle() {
     bind();
     if (!_parts.stageText) return;
     LocalizationManager* loc = LocalizationManager::Instance();
-    _parts.stageText->SetText(loc ? loc->GetStringFormatArgs("stage_puzzle", {eng::MakeFormatArg(_stage.stageLv)})
-                                  : std::to_string(_stage.stageLv));
+    _parts.stageText->SetText(
+        loc ? loc->GetStringFormatArgs("stage_puzzle", {eng::MakeFormatArg(_stage.stageLv)})
+            : std::to_string(_stage.stageLv));
 }
 
 bool PuzzleControl::shown() const {
@@ -408,7 +409,7 @@ void PuzzleControl::openFeature(const char* viewName) {
 }
 
 void PuzzleControl::clickBox() {
-    if (SDKManager* sdk = SDKManager::Instance()) sdk->ShowRecommendationList();
+    if (SDKManager* sdk = SDKManager::Instance()) sdk->host().ShowRecommendationList();
 }
 
 void PuzzleControl::clickBack() {

@@ -226,7 +226,7 @@ void MainPage::open(const char* viewName) {
 }
 
 void MainPage::ClickBox() {
-    if (SDKManager* sdk = SDKManager::Instance()) sdk->ShowRecommendationList();
+    if (SDKManager* sdk = SDKManager::Instance()) sdk->host().ShowRecommendationList();
 }
 void MainPage::ClickDraw() {
     open("ui_withDraw");

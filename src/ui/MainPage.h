@@ -44,19 +44,30 @@ class MainPage : public eng::SingletonBehaviour<MainPage> {
 
     // Once, when the main scene starts (after the view manager is set up).
     void initScene();
-    void registerEvent();
     // Also whenever the record's withdrawal progress changes (connected in Awake).
     void freshWithDraw();
     // When the board's stage is left (connected in initScene).
     void quitGame();
     int GetStageID(int stage) const;
     void freshStagePanel();
-    void freshIcon();
     void freshEnergy();
+
+    int curStage() const { return carousel.curStage; }
+    const char* TypeName() const override { return "MainPage"; }
+    void DumpProps(nlohmann::json& props) const override;
+
+    // The play button, and the carousel's.
+    void ClickGame();
+    void ClickNext();
+    void ClickPre();
+
+  private:
+    void bind();
+    void registerEvent();
+    void freshIcon();
     void freshAduit();
     void UpdateEnergy(float dt);
     void UpdateSign();
-
     void ClickBox();
     void ClickDraw();
     void ClickSetting();
@@ -64,16 +75,6 @@ class MainPage : public eng::SingletonBehaviour<MainPage> {
     void ClickDaily();
     void ClickSign();
     void ClickPhone();
-    void ClickGame();
-    void ClickNext();
-    void ClickPre();
-
-    int curStage() const { return carousel.curStage; }
-    const char* TypeName() const override { return "MainPage"; }
-    void DumpProps(nlohmann::json& props) const override;
-
-  private:
-    void bind();
     void open(const char* viewName);
     bool _bound = false;
     bool _eventsBound = false;

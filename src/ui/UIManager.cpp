@@ -148,7 +148,7 @@ void UIManager::AddEventButton(eng::Node* mTransform, const std::string& viewNam
         if (!button) return;
         std::string btn = StripClone(n->name);
         button->onClick.AddListener([window, btn] {
-            if (SDKManager* sdk = SDKManager::Instance()) sdk->UIEvent(window, btn);
+            if (SDKManager* sdk = SDKManager::Instance()) sdk->host().UIEvent(window, btn);
         });
     });
 }

@@ -621,7 +621,7 @@ TEST_F(SaveStore, CreditingAWatchedAdvert) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        SDKManager::SetInAuditFlag(c.audit);
+        SDKManager::SetInAudit(c.audit);
         VideoPayout::Take(c.data, c.type);
         // A sent message reaches the server before the test moves on.
         ASSERT_TRUE(PumpUntil([&] { return NetWork::Instance()->requestCount() == 0; }));

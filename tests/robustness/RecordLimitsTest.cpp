@@ -31,7 +31,7 @@ TEST_F(RecordLimits, CountersAtTheTopOfTheRangeStayThere) {
     PlayerData p = PlayerData::CreatePlayerData();
     p.GameLevel = p.Energy = p.adCoin = p.adCount = p.todayVideoNum = INT_MAX;
     DataManager* dm = LoadStored(p);
-    SDKManager::SetInAuditFlag(true);  // no report, no tip: only the counting
+    SDKManager::SetInAudit(true);  // no report, no tip: only the counting
     dm->LevelAdd();
     dm->addEnengy(5);
     dm->AddVideoProgress();
