@@ -33,7 +33,7 @@ bool hostScriptRequest(SDKManager& sdk, const std::vector<std::string>& args, st
     std::string what = args.size() > 1 ? args[1] : "";
     if (what == "video") {
         int type = args.size() > 2 ? std::atoi(args[2].c_str()) : 0;
-        if (args.size() != 3 || type < 1 || type > 4) {
+        if (args.size() != 3 || !AdTypeFromInt(type)) {
             error = "host request video: the advert kind 1 to 4";
             return false;
         }

@@ -105,7 +105,7 @@ void PlayerData::useAdCoin(int num) {
 
 void PlayerData::AddAdCount(AdType type) {
     // Daily videos pay through their own progress bars.
-    if (type == AdType::DailyVideo) return;
+    if (!EarnsAdCoin(type)) return;
     adCoin = MyMath::AddClamped(adCoin, 1);
     adCount = MyMath::AddClamped(adCount, 1);
     DataManager::changed().withdrawal.Emit();

@@ -20,6 +20,7 @@
 #include "tables/TableManager.h"
 #include "ui/AudioManager.h"
 #include "ui/UIManager.h"
+#include "ui/ViewCatalog.h"
 
 void GameSuccessView::bind() {
     if (_bound) return;
@@ -125,7 +126,7 @@ void GameSuccessView::hideMe() {
 
 void GameSuccessView::showBook() {
     hideMe();
-    if (UIManager* ui = UIManager::Instance()) ui->ShowUI("ui_book");
+    if (UIManager* ui = UIManager::Instance()) ui->ShowUI(views::kBook);
 }
 
 void GameSuccessView::saveTex() {

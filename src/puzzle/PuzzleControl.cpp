@@ -339,13 +339,13 @@ void PuzzleControl::regEvent() {
         if (b) b->onClick.AddListener(std::move(handler));
     };
     on(_parts.btnBack, [this] { clickBack(); });
-    on(_parts.btnDraw1, [this] { openFeature("ui_withDraw"); });
-    on(_parts.btnDraw2, [this] { openFeature("ui_withDraw"); });
+    on(_parts.btnDraw1, [this] { openFeature(views::kWithDraw); });
+    on(_parts.btnDraw2, [this] { openFeature(views::kWithDraw); });
     on(_parts.btnBox, [this] { clickBox(); });
-    on(_parts.btnDaily, [this] { openFeature("ui_dailyVideo"); });
+    on(_parts.btnDaily, [this] { openFeature(views::kDailyVideo); });
     on(_parts.btnTip, [this] { clickTip(); });
-    on(_parts.btnSign, [this] { openFeature("ui_sign"); });
-    on(_parts.btnWinPhone, [this] { openFeature("ui_winPhone"); });
+    on(_parts.btnSign, [this] { openFeature(views::kSign); });
+    on(_parts.btnWinPhone, [this] { openFeature(views::kWinPhone); });
     on(_parts.btnPeek, [this] { clickPeek(); });
     if (_parts.peekImage)
         if (auto* b = _parts.peekImage->node()->GetComponent<eng::Button>())
@@ -414,7 +414,7 @@ void PuzzleControl::clickBox() {
 
 void PuzzleControl::clickBack() {
     _stage.clock.pause();
-    if (UIManager* ui = UIManager::Instance()) ui->ShowTopUi("ui_exitGame");
+    if (UIManager* ui = UIManager::Instance()) ui->ShowTopUi(views::kExitGame);
 }
 
 void PuzzleControl::clickTip() {

@@ -18,6 +18,7 @@
 #include "tables/TableManager.h"
 #include "ui/AudioManager.h"
 #include "ui/UIManager.h"
+#include "ui/ViewCatalog.h"
 
 void StageFlow::initStage() {
     if (_successTimer) {
@@ -112,7 +113,7 @@ void StageFlow::GameSuccess() {
 void StageFlow::showSuccess() {
     if (UIManager* ui = UIManager::Instance()) {
         eng::GridLayout* content = _board.parts().content;
-        ui->ShowTopUi("ui_gameSuccess", {content ? content->node() : _board.node()});
+        ui->ShowTopUi(views::kGameSuccess, {content ? content->node() : _board.node()});
     }
     exitPuzzle();
 }
@@ -121,7 +122,7 @@ void StageFlow::GameFail() {
     clock.pause();
     // Lost: a killed run does not come back to it (extra time bought now starts it again).
     clearSavedStage();
-    if (UIManager* ui = UIManager::Instance()) ui->ShowTopUi("ui_gameFail");
+    if (UIManager* ui = UIManager::Instance()) ui->ShowTopUi(views::kGameFail);
 }
 
 void StageFlow::UpdateGameTime(float dt) {

@@ -19,6 +19,7 @@
 #include "ui/AudioManager.h"
 #include "ui/TipsView.h"
 #include "ui/UIManager.h"
+#include "ui/ViewCatalog.h"
 
 namespace {
 PlayerData* player() {
@@ -229,22 +230,22 @@ void MainPage::ClickBox() {
     if (SDKManager* sdk = SDKManager::Instance()) sdk->host().ShowRecommendationList();
 }
 void MainPage::ClickDraw() {
-    open("ui_withDraw");
+    open(views::kWithDraw);
 }
 void MainPage::ClickSetting() {
-    open("ui_setting");
+    open(views::kSetting);
 }
 void MainPage::ClickBook() {
-    open("ui_book");
+    open(views::kBook);
 }
 void MainPage::ClickDaily() {
-    open("ui_dailyVideo");
+    open(views::kDailyVideo);
 }
 void MainPage::ClickSign() {
-    open("ui_sign");
+    open(views::kSign);
 }
 void MainPage::ClickPhone() {
-    open("ui_winPhone");
+    open(views::kWinPhone);
 }
 
 void MainPage::ClickGame() {
@@ -255,7 +256,7 @@ void MainPage::ClickGame() {
     PlayerData* p = player();
     if (!p || p->Energy < Config::Get<int>("stageEnergy")) {
         eng::Log::Info("MainPage: not enough energy, asking for ui_getEnergy");
-        if (UIManager* ui = UIManager::Instance()) ui->ShowTopUi("ui_getEnergy");
+        if (UIManager* ui = UIManager::Instance()) ui->ShowTopUi(views::kGetEnergy);
         return;
     }
     PuzzleControl* board = PuzzleControl::Instance();

@@ -4,7 +4,7 @@
 #include "engine/Log.h"
 #include "net/SDKManager.h"
 #include "ui/AudioManager.h"
-#include "ui/GameQuitView.h"
+#include "ui/ViewCatalog.h"
 
 namespace {
 void index(std::vector<UIBase*>& views, std::map<std::string, UIBase*>& into, const char* kind) {
@@ -38,7 +38,7 @@ void collect(eng::Node* manager, const char* container, std::vector<UIBase*>& in
 
 void UIManager::Awake() {
     if (Instance() != this) return;
-    _quitAsked = SDKManager::quitAsked().Connect([this] { ShowUI(GameQuitView::kViewName); });
+    _quitAsked = SDKManager::quitAsked().Connect([this] { ShowUI(views::kGameQuit); });
 }
 
 void UIManager::CollectViews() {

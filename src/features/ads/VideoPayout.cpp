@@ -21,7 +21,7 @@ void VideoPayout::Take(const std::string& data, AdType type) {
         return;
     }
     // Daily videos pay through their own progress bars.
-    if (type == AdType::DailyVideo) return;
+    if (!EarnsAdCoin(type)) return;
     if (!SDKManager::InAudit()) {
         // The host said the video paid out, so the coin stays even when its advert information is
         // unreadable; only the report, which would carry nothing true, is skipped (logged by the reader).
