@@ -8,7 +8,8 @@
 //       eng::Layouts::RegisterComponent("SignView", make<SignView>);
 //  3. one line in assets/layouts/main.json adds the view to the main scene: {"layout":"ui_sign"}
 //     in "AllUI" for a feature view (opened with UIManager::ShowUI, kept in the back history) or in
-//     "TopUI" for a top dialog (UIManager::ShowTopUi, above everything, never remembered).
+//     "TopUI" for a top dialog (UIManager::ShowTopUi, above everything, never remembered);
+//  4. its type's kViewName joins the names below (views::), by which the other screens open it.
 // UIManager collects the children of both containers in order, hides them and sets them up before
 // the home page starts; a view is then opened by its name below and never included by another
 // view.
