@@ -76,7 +76,7 @@ PuzzleControl* makeBoard(int side) {
                                           std::to_string(side) + R"(,"Vertical":)" + std::to_string(side) +
                                           "}]");
     PuzzleControl* board = PuzzleControl::Create(eng::App::Get().Root());
-    board->stageLv = 1;
+    board->stage().stageLv = 1;
     return board;
 }
 
@@ -93,7 +93,7 @@ void BM_ViewDealAndCut(benchmark::State& state) {
     for (auto _ : state) {
         board->initSprites();
         board->createImages();
-        benchmark::DoNotOptimize(board->cells.data());
+        benchmark::DoNotOptimize(board->cells().data());
     }
     endBoard();
 }
@@ -109,14 +109,14 @@ void BM_ViewDragAndSwapFrame(benchmark::State& state) {
     board->createImages();
     eng::App& app = eng::App::Get();
     auto centre = [&](int k) {
-        return eng::Input::WorldToDesign(board->cells[static_cast<size_t>(k)]->node()->WorldPosition());
+        return eng::Input::WorldToDesign(board->cells()[static_cast<size_t>(k)]->node()->WorldPosition());
     };
     int a = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        while (board->cells[static_cast<size_t>(a)]->isRight()) a = (a + 1) % cells;
+        while (board->cells()[static_cast<size_t>(a)]->isRight()) a = (a + 1) % cells;
         int b = (a + 1) % cells;
-        while (b == a || board->cells[static_cast<size_t>(b)]->isRight()) b = (b + 1) % cells;
+        while (b == a || board->cells()[static_cast<size_t>(b)]->isRight()) b = (b + 1) % cells;
         for (int i = 0; i < 40; ++i) app.Step(1.0f / 60);  // past the cool-down
         eng::Vec2 from = centre(a), to = centre(b);
         eng::Input::Inject(eng::PointerAction::Down, from);

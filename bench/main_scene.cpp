@@ -79,10 +79,10 @@ void BM_BoardMidDragFrame(benchmark::State& state) {
     PuzzleControl* board = PuzzleControl::Instance();
     MainPage::Instance()->ClickGame();
     app.Step(1.0f / 60);
-    board->clock.remainTime = 14.9f;  // the warning plays and the seconds tick
+    board->stage().clock.remainTime = 14.9f;  // the warning plays and the seconds tick
     // Press on the first cell out of place and start dragging it.
     PuzzleCell* picked = nullptr;
-    for (PuzzleCell* c : board->cells)
+    for (PuzzleCell* c : board->cells())
         if (c->node()->activeInHierarchy() && !board->board().cell(c->index).isRight()) {
             picked = c;
             break;
@@ -104,7 +104,7 @@ void BM_BoardMidDragFrame(benchmark::State& state) {
         // Round and round over the board, as a finger looking for the tile's place.
         float t = static_cast<float>(frame++ % 120) / 120 * 6.2831853f;
         Input::Inject(PointerAction::Move, {375 + 250 * std::cos(t), 640 + 250 * std::sin(t)});
-        if (board->clock.remainTime < 1) board->clock.remainTime = 14.9f;
+        if (board->stage().clock.remainTime < 1) board->stage().clock.remainTime = 14.9f;
         auto t0 = std::chrono::steady_clock::now();
         app.Step(1.0f / 60);
         ms.push_back(
@@ -117,7 +117,7 @@ void BM_BoardMidDragFrame(benchmark::State& state) {
     rusage ru{};
     getrusage(RUSAGE_SELF, &ru);
     state.counters["peak_rss_MiB"] = static_cast<double>(ru.ru_maxrss) / 1024;
-    state.counters["dragging"] = board->DragImg && board->DragImg->node()->activeSelf() ? 1 : 0;
+    state.counters["dragging"] = board->parts().DragImg && board->parts().DragImg->node()->activeSelf() ? 1 : 0;
 
     Input::Reset();
     App::Reset();

@@ -157,7 +157,7 @@ void BM_PickedCameraJpegToFirstBoardFrame(benchmark::State& state) {
         Game::step();  // the board's first frame
         play.push_back(msSince(t1));
         state.PauseTiming();
-        PuzzleControl::Instance()->exitPuzzle();
+        PuzzleControl::Instance()->stage().exitPuzzle();
         Game::step();
         state.ResumeTiming();
     }

@@ -149,10 +149,10 @@ class Game {
         if (!Tap("btnEnterGame")) return false;
         Wait(0.5f);
         PuzzleControl* board = PuzzleControl::Instance();
-        if (!board || !board->shown() || board->cells.empty()) return false;
-        board->clock.remainTime = 14.5f;
+        if (!board || !board->shown() || board->cells().empty()) return false;
+        board->stage().clock.remainTime = 14.5f;
         Wait(0.2f);
-        _from = eng::Input::WorldToDesign(board->cells[0]->node()->WorldPosition());
+        _from = eng::Input::WorldToDesign(board->cells()[0]->node()->WorldPosition());
         eng::Input::Inject(eng::PointerAction::Down, _from);
         Step();
         eng::Input::Inject(eng::PointerAction::Move, _from + eng::Vec2{eng::Input::dragThreshold + 2, 0});
@@ -163,8 +163,8 @@ class Game {
     // The countdown stays under 15 s and never runs out (a long run would otherwise end on the
     // failure dialog and measure that).
     void MoveDrag(int frame) {
-        if (PuzzleControl* board = PuzzleControl::Instance(); board && board->clock.remainTime < 5)
-            board->clock.remainTime = 14.5f;
+        if (PuzzleControl* board = PuzzleControl::Instance(); board && board->stage().clock.remainTime < 5)
+            board->stage().clock.remainTime = 14.5f;
         float a = static_cast<float>(frame) * 0.05f;
         eng::Input::Inject(eng::PointerAction::Move,
                            _from + eng::Vec2{120 + 100 * std::cos(a), 200 + 100 * std::sin(a)});

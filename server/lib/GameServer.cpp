@@ -9,9 +9,12 @@
 #include <ctime>
 #include <iostream>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <tuple>
 #include <type_traits>
+
+#include "net/AdType.h"
 
 namespace srv {
 namespace {
@@ -315,7 +318,7 @@ GameServer::Reply GameServer::Dispatch(const Exchange& e, std::optional<Cryption
             AddAdCountReq req;
             if (!readReport(req)) return bad();
             // Daily videos pay no coin, and no other kind of video exists.
-            if (req.adType != 1 && req.adType != 3 && req.adType != 4) {
+            if (std::optional<AdType> type = AdTypeFromInt(req.adType); !type || !EarnsAdCoin(*type)) {
                 why = "adType " + std::to_string(req.adType) + " earns no coin";
                 return bad();
             }

@@ -1,5 +1,7 @@
 #include "boot/Game.h"
 
+#include <cstdlib>
+
 #include "boot/SceneLoader.h"
 #include "boot/StartPage.h"
 #include "data/DataManager.h"
@@ -11,6 +13,7 @@
 #include "engine/Scenes.h"
 #include "engine/Script.h"
 #include "engine/Settings.h"
+#include "features/ads/VideoPayout.h"
 #include "host/DesktopHost.h"
 #include "net/NetWork.h"
 #include "net/SDKManager.h"
@@ -21,6 +24,55 @@
 #include "ui/AudioManager.h"
 #include "ui/HeadIcon.h"
 #include "ui/MainScene.h"
+
+namespace {
+
+// A play script's `host request …` line (args from "request" on): asks the host as a screen of the
+// game would, so scripts can drive the host before every such screen exists. The answers are
+// logged. False and *error when the line names no request.
+bool hostScriptRequest(SDKManager& sdk, const std::vector<std::string>& args, std::string& error) {
+    std::string what = args.size() > 1 ? args[1] : "";
+    if (what == "video") {
+        int type = args.size() > 2 ? std::atoi(args[2].c_str()) : 0;
+        if (args.size() != 3 || !AdTypeFromInt(type)) {
+            error = "host request video: the advert kind 1 to 4";
+            return false;
+        }
+        sdk.PlayVideoAd(static_cast<AdType>(type), [type] {
+            eng::Log::Info("script: the rewarded video of kind " + std::to_string(type) + " paid out");
+        });
+    } else if (what == "fullscreen") {
+        sdk.PlayFullScreenAd([](bool skip) {
+            eng::Log::Info(std::string("script: the full-screen advert closed, skip ") +
+                           (skip ? "true" : "false"));
+        });
+    } else if (what == "interaction") {
+        sdk.PlayInteractionAd([] { eng::Log::Info("script: the interstitial advert closed"); });
+    } else if (what == "feed") {
+        sdk.PlayFeedAd();
+    } else if (what == "closefeed") {
+        sdk.CloseFeedAd();
+    } else if (what == "recommend") {
+        sdk.host().ShowRecommendationList();
+    } else if (what == "wlogin") {
+        sdk.WLogin([](const std::string& code) {
+            // The answer carries the player's WeChat ids: say only whether one came.
+            eng::Log::Info(code.empty() ? "script: the WeChat login was refused"
+                                        : "script: the WeChat login answered");
+        });
+    } else if (what == "photo") {
+        sdk.PickPhoto([](const std::string& path) {
+            eng::Log::Info(path.empty() ? "script: no photo was picked" : "script: a photo was picked");
+        });
+    } else {
+        error =
+            "host request: video KIND, fullscreen, interaction, feed, closefeed, recommend, wlogin or photo";
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
 
 const std::vector<std::string>& BuildSettingKeys() {
     // openView is a developer's: the view of the main scene opened by name as the scene starts.
@@ -60,10 +112,12 @@ int RunGame(const eng::AppOptions& options) {
     eng::Node* bridge = app.Root()->CreateChild(SDKManager::kBridgeObjectName);
     bridge->keepOnLoad = true;
     bridge->AddComponent<SDKManager>();
+    // What a paid video earns: credited, reported and saved as the bridge tells it.
+    VideoPayout videoPayout;
     eng::Script::SetHostHandler([&desktopHost](const std::vector<std::string>& args, std::string& err) {
         // "host request …" plays a screen asking the host; every other line is the host's answer.
         SDKManager* sdk = SDKManager::Instance();
-        if (sdk && !args.empty() && args[0] == "request") return sdk->HandleScriptRequest(args, err);
+        if (sdk && !args.empty() && args[0] == "request") return hostScriptRequest(*sdk, args, err);
         return desktopHost.HandleScriptCommand(args, err);
     });
     // The managers the whole run shares, kept across scene loads. The start scene loads the tables,

@@ -78,7 +78,7 @@ void StartPage::OnDestroy() {
 
 void StartPage::Start() {
     bind();
-    if (SDKManager* sdk = SDKManager::Instance(); sdk && sdk->BeCheckAudit()) sdk->CheckAuditTime();
+    if (SDKManager* sdk = SDKManager::Instance(); sdk && sdk->host().BeCheckAudit()) sdk->CheckAuditTime();
     TableManager::Init();
     _state = State::Start;
     _progress = 0;
@@ -91,8 +91,8 @@ void StartPage::Start() {
 
 void StartPage::OnClickStartBtn() {
     SDKManager* sdk = SDKManager::Instance();
-    if (sdk) sdk->ClickLogin();
-    if (!sdk || !sdk->BeCheckUpdate()) {
+    if (sdk) sdk->host().ClickLogin();
+    if (!sdk || !sdk->host().BeCheckUpdate()) {
         _state = State::Connect;
         return;
     }
@@ -164,7 +164,7 @@ eng::Routine StartPage::fetch(std::string url, std::string what,
 void StartPage::checkVersion() {
     _progress = 0.3f;
     _state = State::Wait;
-    std::string url = SDKManager::Instance() ? SDKManager::Instance()->GetVersionURL() : "";
+    std::string url = SDKManager::Instance() ? SDKManager::Instance()->host().GetVersionURL() : "";
     StartRoutine(fetch(
         url, "version document", [this](const std::string& body) { onVersion(body); },
         [this] { _state = State::CheckIP; }));

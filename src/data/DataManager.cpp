@@ -4,7 +4,6 @@
 #include <cstring>
 #include <exception>
 
-#include "data/DataManagerLinks.h"
 #include "data/MyMath.h"
 #include "data/VideoUtil.h"
 #include "data/WithDrawUtil.h"
@@ -12,12 +11,11 @@
 #include "engine/Log.h"
 #include "engine/Prefs.h"
 #include "engine/Settings.h"
-#include "features/withdraw/WeChatUtil.h"
+#include "net/NetPlayer.h"
 #include "net/NetWork.h"
 #include "net/SDKManager.h"
 #include "net/SyncAdCountResp.h"
 #include "tables/Config.h"
-#include "ui/TipsView.h"
 
 namespace {
 
@@ -75,6 +73,31 @@ bool repairUtf8(std::string& text) {
 }
 
 }  // namespace
+
+DataManager::Changes& DataManager::changed() {
+    static Changes changes;
+    return changes;
+}
+
+void DataManager::Awake() {
+    // Only the instance keeps the cooldown and takes the server's figures.
+    if (Instance() != this) return;
+    SDKManager::SetCooldown(this);
+    _serverFigures = NetPlayer::connected().Connect([this](bool bindWeChat, int adCoin, int adCount) {
+        // Not saved here: the figures reach the store with the record's next save.
+        if (!_playerData) {
+            eng::Log::Error("NetWork: no player record to take the server's figures");
+            return;
+        }
+        _playerData->BindWeChat = bindWeChat;
+        _playerData->adCoin = adCoin;
+        _playerData->adCount = adCount;
+    });
+}
+
+DataManager::~DataManager() {
+    if (SDKManager::Cooldown() == this) SDKManager::SetCooldown(nullptr);
+}
 
 void DataManager::Init() {
     _encryptKey = eng::Settings::GetString(SaveKeySetting, DefaultSaveKey);
@@ -144,7 +167,7 @@ void DataManager::LoadPlayerData() {
     }
     _playerData = std::make_unique<::PlayerData>(std::move(record));
 
-    if (auto* sdk = SDKManager::Instance()) sdk->SDKLogin(_playerData->GUID);
+    if (auto* sdk = SDKManager::Instance()) sdk->host().SDKLogin(_playerData->GUID);
     _playerData->DailyRefresh();
     _playerData->initWithDraw();
     _playerData->initVideo();
@@ -221,15 +244,14 @@ void DataManager::SaveFailed(const std::string& reason) {
 }
 
 void DataManager::ShowPendingSaveTip() {
-    TipsView* tips = TipsView::Instance();
-    if (!tips) return;
+    if (!changed().saveFailed.connected()) return;
     _saveTipPending = false;
-    tips->ShowByKey(SaveFailedTipKey);
+    changed().saveFailed.Emit();
 }
 
 int DataManager::Version() const {
     if (eng::Prefs::HasKey(VersionKey)) return eng::Prefs::GetInt(VersionKey);
-    if (auto* sdk = SDKManager::Instance()) return sdk->GetVersion();
+    if (auto* sdk = SDKManager::Instance()) return sdk->host().GetVersion();
     eng::Log::Error("DataManager: no host bridge to ask for the version");
     return 0;
 }
@@ -241,18 +263,23 @@ void DataManager::SetVersion(int version) {
 void DataManager::addEnengy(int num) {
     if (!_playerData) return;
     _playerData->Energy = MyMath::AddClamped(_playerData->Energy, num);
+    changed().energy.Emit();
     SavePlayerData();
 }
 
 void DataManager::UseEnergy(int num) {
     if (!_playerData) return;
-    if (num > 0) _playerData->Energy = MyMath::AddClamped(_playerData->Energy, -int64_t{num});
+    if (num > 0) {
+        _playerData->Energy = MyMath::AddClamped(_playerData->Energy, -int64_t{num});
+        changed().energy.Emit();
+    }
     SavePlayerData();
 }
 
 void DataManager::LevelAdd() {
     if (!_playerData) return;
     _playerData->GameLevel = MyMath::AddClamped(_playerData->GameLevel, 1);
+    changed().level.Emit();
     SavePlayerData();
 }
 
@@ -276,7 +303,7 @@ void DataManager::checkWithDrawId() {
     if (_withDrawId == 0) _withDrawId = _playerData->drawDatas.back().id;
 }
 
-void DataManager::withDraw(int id) {
+void DataManager::withDraw(int id, const std::function<void(int id)>& send) {
     if (!_playerData) return;
     auto& list = _playerData->drawDatas;
     if (id < 1 || static_cast<size_t>(id) > list.size()) {
@@ -285,7 +312,12 @@ void DataManager::withDraw(int id) {
         return;
     }
     WithDrawData& entry = list[id - 1];
-    if (WithDrawUtil::canWithDraw(id)) WeChatUtil::sendWithDraw(id);
+    if (WithDrawUtil::canWithDraw(id)) {
+        if (send)
+            send(id);
+        else
+            eng::Log::Error("DataManager: nothing sends the withdrawal of tier " + std::to_string(id));
+    }
     entry.isFinish = true;
     entry.moneyTime = eng::Clock::Now();
     checkWithDrawId();
@@ -329,7 +361,7 @@ void DataManager::SyncAdCount(int adCoin, int adCount) {
     if (!_playerData) return;
     _playerData->adCoin = adCoin;
     _playerData->adCount = adCount;
-    DataManagerLinks::freshCoin();
+    changed().coins.Emit();
     SavePlayerData();
 }
 

@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -6,11 +7,14 @@
 
 #include "data/PlayerData.h"
 #include "data/RecordText.h"
+#include "engine/Signal.h"
 #include "engine/Singleton.h"
+#include "net/AdCooldown.h"
 
 // Owner of the one player record: keeps it encrypted in the preference store, loads or makes it at
-// start-up, saves it whole after each change, and runs the energy clock and the advert cooldown.
-class DataManager : public eng::SingletonBehaviour<DataManager> {
+// start-up, saves it whole after each change, and runs the energy clock and the advert cooldown
+// (which the bridge checks its video requests against).
+class DataManager : public eng::SingletonBehaviour<DataManager>, public AdCooldown {
   public:
     static constexpr const char* Tag = "38qmdvw";
     static constexpr const char* PlayerKey = "Player38qmdvw";
@@ -46,6 +50,23 @@ class DataManager : public eng::SingletonBehaviour<DataManager> {
         mutable bool _lastValid = false;
     };
 
+    // What changed in the record, told to whoever shows it: each is emitted after the change and
+    // before the save. The record never calls a screen; the screens connect.
+    struct Changes {
+        eng::Signal<> coins;       // adCoin and adCount: spent, credited, or taken from the server
+        eng::Signal<> withdrawal;  // the withdrawal progress: coins spent or credited
+        eng::Signal<> energy;
+        eng::Signal<> level;
+        eng::Signal<> book;  // a picture of the book unlocked
+        // A save failed: the player is told once (SaveFailedTipKey), until a save succeeds. Kept
+        // until someone listens (the tip view comes up after the store).
+        eng::Signal<> saveFailed;
+    };
+    // One set for the run, there before any record is, so a screen connects whenever it is made.
+    static Changes& changed();
+
+    ~DataManager() override;
+    void Awake() override;
     const char* TypeName() const override { return "DataManager"; }
 
     // A stored record's text read back: nullopt (and *error) when it does not decrypt or is not a
@@ -57,7 +78,7 @@ class DataManager : public eng::SingletonBehaviour<DataManager> {
     void Init();
     ::PlayerData* PlayerData() const { return _playerData.get(); }
 
-    float ADCDTimes() const { return adCDTimes; }
+    float ADCDTimes() const override { return adCDTimes; }
     void SetADCDTimes(float v) { adCDTimes = v; }
     int withDrawId() const { return _withDrawId; }
     int MaxEnergy() const { return maxEnergy; }
@@ -76,8 +97,10 @@ class DataManager : public eng::SingletonBehaviour<DataManager> {
     void UseEnergy(int num);
     void LevelAdd();
     void unLockBook(int id);
-    void ResetADCDTime();
-    void withDraw(int id);
+    void ResetADCDTime() override;
+    // Claims tier id; send asks the server to pay it (the withdrawal screen passes
+    // WeChatUtil::sendWithDraw), for the tiers that are paid by the server.
+    void withDraw(int id, const std::function<void(int id)>& send);
     void AddVideoProgress();
     // Asks the server for the advert figures; the answer goes to SyncAdCount(adCoin, adCount).
     void SyncAdCount();
@@ -116,4 +139,5 @@ class DataManager : public eng::SingletonBehaviour<DataManager> {
     bool _saveFailing = false;
     // The player has not been told yet (no tip view was up when the save failed).
     bool _saveTipPending = false;
+    eng::Connection _serverFigures;
 };

@@ -3,22 +3,16 @@
 #include <algorithm>
 
 #include "data/DataManager.h"
-#include "data/DataManagerLinks.h"
 #include "data/MyMath.h"
 #include "data/TimeUtils.h"
 #include "data/VideoUtil.h"
 #include "data/WithDrawUtil.h"
 #include "engine/Device.h"
-#include "engine/Log.h"
 #include "engine/Random.h"
-#include "net/AddAdCountReq.h"
-#include "net/NetWork.h"
 #include "net/SDKManager.h"
-#include "tables/LocalizationManager.h"
 #include "tables/TableManager.h"
 #include "tables/WithDrawTbl.h"
 #include "tables/WithDrawVideoTbl.h"
-#include "ui/TipsView.h"
 
 namespace {
 
@@ -49,7 +43,7 @@ PlayerData PlayerData::CreatePlayerData() {
     p.winphoneData = WinPhoneData();
     p.winphoneData.Init();
     p.GUID = MakeGUID(eng::Device::UniqueIdentifier());
-    if (auto* sdk = SDKManager::Instance()) sdk->SDKRegister(p.GUID);
+    if (auto* sdk = SDKManager::Instance()) sdk->host().SDKRegister(p.GUID);
     return p;
 }
 
@@ -98,44 +92,22 @@ WithDrawData* PlayerData::GetWithDrawData(int id) {
 }
 
 void PlayerData::unLockBook(int id) {
-    if (std::find(books.begin(), books.end(), id) == books.end()) books.push_back(id);
+    if (std::find(books.begin(), books.end(), id) != books.end()) return;
+    books.push_back(id);
+    DataManager::changed().book.Emit();
 }
 
 void PlayerData::useAdCoin(int num) {
     adCoin = MyMath::AddClamped(adCoin, -int64_t{num});
-    DataManagerLinks::freshWithDraw();
-    DataManagerLinks::freshCoin();
+    DataManager::changed().withdrawal.Emit();
+    DataManager::changed().coins.Emit();
 }
 
-void PlayerData::AddAdCount(const std::string& data, AdType type) {
+void PlayerData::AddAdCount(AdType type) {
     // Daily videos pay through their own progress bars.
-    if (type == AdType::DailyVideo) return;
+    if (!EarnsAdCoin(type)) return;
     adCoin = MyMath::AddClamped(adCoin, 1);
     adCount = MyMath::AddClamped(adCount, 1);
-    if (!SDKManager::InAudit()) {
-        // The host said the video paid out, so the coin stays even when its advert information is
-        // unreadable; only the report, which would carry nothing true, is skipped (logged by the reader).
-        if (auto info = AAdInfo::FromHostText(data)) ExeWatchVideo(*info, type);
-        auto* texts = LocalizationManager::Instance();
-        std::string tip = texts ? texts->GetString("watch_vedio") : "watch_vedio";
-        if (auto* tips = TipsView::Instance())
-            tips->Show(tip);
-        else
-            eng::Log::Info("PlayerData: no tip view on screen; not shown: " + tip);
-    }
-    DataManagerLinks::freshWithDraw();
-    DataManagerLinks::freshCoin();
-    if (auto* dm = DataManager::Instance()) dm->SavePlayerData();
-}
-
-void PlayerData::ExeWatchVideo(const AAdInfo& info, AdType adType) {
-    auto* net = NetWork::Instance();
-    if (!net) {
-        eng::Log::Error("PlayerData: no server connection; addadcount was not sent");
-        return;
-    }
-    AddAdCountReq req;
-    req.adType = static_cast<int>(adType);
-    req.aAdInfo = info;
-    net->SendReport("addadcount", eng::ToJson(req));
+    DataManager::changed().withdrawal.Emit();
+    DataManager::changed().coins.Emit();
 }

@@ -9,7 +9,6 @@
 #include "data/WithDrawData.h"
 #include "engine/DateTime.h"
 #include "engine/Json.h"
-#include "net/AAdInfo.h"
 #include "net/AdType.h"
 
 // All of one player's progress. DataManager owns the one live record and saves it whole after
@@ -62,14 +61,12 @@ class PlayerData {
     WithDrawData* GetWithDrawData(int id);
     // Unlocks a picture of the book (no duplicates). Does not save.
     void unLockBook(int id);
-    // Spends advert coins (no lower bound; callers check) and refreshes the coin displays. Does not save.
+    // Spends advert coins (no lower bound; callers check) and tells the coin displays. Does not save.
     void useAdCoin(int num);
 
-    // Credits one paid-out rewarded video (daily videos excepted) and saves; data is the host's
-    // advert information as JSON.
-    void AddAdCount(const std::string& data, AdType type);
-    // Reports a watched advert to the server ("addadcount").
-    void ExeWatchVideo(const AAdInfo& info, AdType adType);
+    // Credits one paid-out rewarded video (daily videos excepted): an advert coin and an advert
+    // count, told to the coin displays. Does not save (VideoPayout reports, tips and saves).
+    void AddAdCount(AdType type);
 
     // The player identifier from the device identifier: at most 64 characters, or a random
     // 32-hex GUID when the device has none.

@@ -34,7 +34,7 @@ void SetButtonEnable(eng::Button* button, bool enable) {
 }
 
 void ContinueGame() {
-    if (PuzzleControl* board = PuzzleControl::Instance()) board->continueGame();
+    if (PuzzleControl* board = PuzzleControl::Instance()) board->stage().continueGame();
 }
 
 void CloseLock::Start(eng::Button* button, float seconds) {

@@ -1,23 +1,19 @@
 #include "net/NetPlayer.h"
 
-#include "data/DataManager.h"
 #include "engine/Log.h"
 #include "net/SDKManager.h"
 
 std::string NetPlayer::GameId() {
     SDKManager* sdk = SDKManager::Instance();
-    return sdk ? sdk->GetGameId() : "";
+    return sdk ? sdk->host().GetGameId() : "";
 }
 
-// Not saved here: the figures reach the store with the record's next save.
+eng::Signal<bool, int, int>& NetPlayer::connected() {
+    static eng::Signal<bool, int, int> figures;
+    return figures;
+}
+
 void NetPlayer::ApplyConnect(bool bindWeChat, int adCoin, int adCount) {
-    DataManager* dm = DataManager::Instance();
-    PlayerData* record = dm ? dm->PlayerData() : nullptr;
-    if (!record) {
+    if (connected().Emit(bindWeChat, adCoin, adCount) == 0)
         eng::Log::Error("NetWork: no player record to take the server's figures");
-        return;
-    }
-    record->BindWeChat = bindWeChat;
-    record->adCoin = adCoin;
-    record->adCount = adCount;
 }

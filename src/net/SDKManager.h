@@ -2,19 +2,19 @@
 // The game's only door to the native host. Calls go out by method name; the host's answers come
 // back by method name (HandleHostMessage), queued from whichever thread the host used and delivered
 // on the main thread between frames. Keeps the one pending handler of each kind of asynchronous
-// request, applies the rewarded-video rules (cooldown, crediting, audit mode) and carries the audit
-// flag.
+// request, applies the rewarded-video rules (cooldown, audit mode) and carries the audit flag. What
+// a paid video earns, the tips it has for the player and the host's back key are told through its
+// signals; the bridge calls no screen and no record.
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "engine/Signal.h"
 #include "engine/Singleton.h"
 #include "host/HostActivity.h"
+#include "net/AdCooldown.h"
 #include "net/AdType.h"
-
-namespace eng {
-class Texture;
-}
+#include "net/HostCalls.h"
 
 class SDKManager : public eng::SingletonBehaviour<SDKManager> {
   public:
@@ -37,14 +37,28 @@ class SDKManager : public eng::SingletonBehaviour<SDKManager> {
     // object exists; there is one flag per run either way.
     static bool InAudit() { return _inAudit; }
     static void SetInAudit(bool inAudit) { _inAudit = inAudit; }
-    static void SetInAuditFlag(bool inAudit) { _inAudit = inAudit; }
     // From the stored flag if there is one, else from the host's review date.
     void CheckAuditTime();
     // The built-in payload key.
     static std::string GetCryptionKey();
 
-    // Calls to the host.
-    int GetVersion();
+    // The advert cooldown the requests are checked against (the save store's); none: no wait.
+    static void SetCooldown(AdCooldown* cooldown) { _cooldown = cooldown; }
+    static AdCooldown* Cooldown() { return _cooldown; }
+
+    // A rewarded video paid out (audit mode: even without advert information): the host's advert
+    // information as JSON and the kind asked for. Told before the cooldown starts and the
+    // requester's handler runs; the one listener credits the player (VideoPayout).
+    static eng::Signal<const std::string&, AdType>& videoPaid();
+    // A text for the player's floating tip (the tip view shows it).
+    static eng::Signal<const std::string&>& tips();
+    // The host's back key asked to leave the game (the view manager opens the quit dialog).
+    static eng::Signal<>& quitAsked();
+
+    // The host's plain services (answered at once).
+    HostCalls& host() { return _host; }
+
+    // The requests the host answers later, one pending handler of each kind.
     // callback runs only when the video paid out; unpaid (may be none) when it ended without
     // paying (refused by the cooldown, failed, closed early, or replaced by a newer request), so a
     // screen waiting for it can take presses again. Nothing is granted on that path.
@@ -53,31 +67,22 @@ class SDKManager : public eng::SingletonBehaviour<SDKManager> {
     void PlayInteractionAd(InteractionCallback callback);
     void PlayFeedAd(std::function<void()> before = nullptr, std::function<void()> after = nullptr);
     void CloseFeedAd();
-    void ShowRecommendationList();
-    void SDKLogin(const std::string& playerId);
-    void SDKRegister(const std::string& playerId);
-    void Guide(int guideStep);
-    void ClickLogin();
-    void GameEntrance();
-    void UIEvent(const std::string& window, const std::string& btn);
-    bool BeCheckUpdate();
-    bool BeCheckAudit();
-    std::string GetAuditTime();
-    std::string GetGameId();
-    std::string GetAs();
-    std::string GetVersionURL();
     void WLogin(WloginCallback callback);
-    bool isWAppInstalled();
     // Asks the host for a picture of the player's own (the gallery; a dropped file on the desktop).
     void PickPhoto(PickPhotoCallback callback);
 
-    // Writes the picture as PNG into the photo folder under a bare file name; false (logged) when
-    // the name is not a bare file name or the write fails.
-    bool SaveTexture(const eng::Texture& texture, const std::string& path);
-    bool SaveTexture(const std::string& pngBytes, const std::string& path);
-    // The folder pictures are saved into (the "photoFolder" build setting, or the desktop default).
-    static std::string PhotoFolder();
+    // Dispatches one host call by the bridge method's name (PlayVideoCallBack, PlayFullScreenCallBack,
+    // PlayInteractionCallBack, WLoginCallBack, PickPhotoCallBack, GameQuit); unknown names are logged and
+    // dropped.
+    void HandleHostMessage(const std::string& method, const std::string& arg);
 
+    // State a caller may need to look at (the win-a-phone screen, tests).
+    bool isShowFeed() const { return _isShowFeed; }
+    bool hasPendingVideo() const { return static_cast<bool>(_rewardVideoCallback); }
+    bool hasPendingPhoto() const { return static_cast<bool>(_pickPhotoCallback); }
+    AdType pendingAdType() const { return _adType; }
+
+  private:
     // Calls from the host (delivered on the main thread).
     void PlayVideoCallBack(const std::string& data);
     void PlayFullScreenCallBack(const std::string& msg);
@@ -86,26 +91,10 @@ class SDKManager : public eng::SingletonBehaviour<SDKManager> {
     // An absolute file path, or empty (cancelled). Anything else is logged and ignored.
     void PickPhotoCallBack(const std::string& path);
     void GameQuit();
-    // Dispatches one host call by the bridge method's name; unknown names are logged and dropped.
-    void HandleHostMessage(const std::string& method, const std::string& arg);
-
-    // A play script's `host request …` line (args from "request" on): asks the host as a screen of
-    // the game would, so scripts can drive the host before every such screen exists. The answers
-    // are logged. False and *error when the line names no request.
-    bool HandleScriptRequest(const std::vector<std::string>& args, std::string& error);
-
-    bool isShowFeed = false;
-
-    // State a caller may need to look at (the win-a-phone screen, tests).
-    bool hasPendingVideo() const { return static_cast<bool>(_rewardVideoCallback); }
-    bool hasPendingPhoto() const { return static_cast<bool>(_pickPhotoCallback); }
-    AdType pendingAdType() const { return _adType; }
-
-  private:
-    void callHost(const char* method, const HostArgs& args = {});
     eng::Routine feedAdFollowUp(float delay, std::function<void()> after);
 
-    HostActivity* activity = nullptr;
+    HostCalls _host;
+    bool _isShowFeed = false;
     RewardVideoCallback _rewardVideoCallback;
     std::function<void()> _rewardVideoUnpaid;
     AdType _adType = static_cast<AdType>(0);
@@ -114,4 +103,5 @@ class SDKManager : public eng::SingletonBehaviour<SDKManager> {
     WloginCallback _wloginCallback;
     PickPhotoCallback _pickPhotoCallback;
     static inline bool _inAudit = false;
+    static inline AdCooldown* _cooldown = nullptr;
 };

@@ -40,12 +40,12 @@ void ExitGameView::Update(float dt) {
 
 void ExitGameView::ClickSure() {
     if (UIManager* ui = UIManager::Instance()) ui->CloseTopUI();
-    if (PuzzleControl* board = PuzzleControl::Instance()) board->exitPuzzle();
+    if (PuzzleControl* board = PuzzleControl::Instance()) board->stage().exitPuzzle();
 }
 
 void ExitGameView::ClickCancel() {
     if (UIManager* ui = UIManager::Instance()) ui->CloseTopUI();
-    if (PuzzleControl* board = PuzzleControl::Instance()) board->continueGame();
+    if (PuzzleControl* board = PuzzleControl::Instance()) board->stage().continueGame();
 }
 
 void ExitGameView::DumpProps(nlohmann::json& props) const {

@@ -60,7 +60,7 @@ void GameFailView::continueGame() {
     if (!sdk) return;
     sdk->PlayVideoAd(AdType::Normal, [] {
         if (UIManager* ui = UIManager::Instance()) ui->CloseTopUI();
-        if (PuzzleControl* board = PuzzleControl::Instance()) board->reliveGame();
+        if (PuzzleControl* board = PuzzleControl::Instance()) board->stage().reliveGame();
     });
 }
 
@@ -71,7 +71,7 @@ void GameFailView::hideMe() {
         // Logged where the setting was missed; giving up never waits for the advert.
     }
     if (UIManager* ui = UIManager::Instance()) ui->CloseTopUI();
-    if (PuzzleControl* board = PuzzleControl::Instance()) board->exitPuzzle();
+    if (PuzzleControl* board = PuzzleControl::Instance()) board->stage().exitPuzzle();
 }
 
 void GameFailView::DumpProps(nlohmann::json& props) const {

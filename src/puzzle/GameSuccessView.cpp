@@ -9,6 +9,7 @@
 #include "engine/Resources.h"
 #include "engine/Tween.h"
 #include "net/AdType.h"
+#include "net/PhotoAlbum.h"
 #include "net/SDKManager.h"
 #include "puzzle/BestTimes.h"
 #include "puzzle/PuzzleControl.h"
@@ -21,6 +22,7 @@
 #include "ui/AudioManager.h"
 #include "ui/MainPage.h"
 #include "ui/UIManager.h"
+#include "ui/ViewCatalog.h"
 
 void GameSuccessView::bind() {
     if (_bound) return;
@@ -113,7 +115,8 @@ void GameSuccessView::freshPanel() {
     }
     if (img) img->SetSprite(eng::Resources::LoadSprite("puzzle/pic_pt_" + std::to_string(record->BookID)));
     PuzzleControl* board = PuzzleControl::Instance();
-    showTimes(board ? board->lastSolveSeconds() : 0, BestTimes::Best(board ? board->stageLv : level));
+    showTimes(board ? board->stage().lastSolveSeconds() : 0,
+              BestTimes::Best(board ? board->stage().stageLv : level));
 }
 
 void GameSuccessView::finishCartoon() {
@@ -152,7 +155,7 @@ void GameSuccessView::hideMe() {
 
 void GameSuccessView::showBook() {
     hideMe();
-    if (UIManager* ui = UIManager::Instance()) ui->ShowUI("ui_book");
+    if (UIManager* ui = UIManager::Instance()) ui->ShowUI(views::kBook);
 }
 
 void GameSuccessView::saveTex() {
@@ -163,7 +166,7 @@ void GameSuccessView::saveTex() {
     sdk->PlayVideoAd(AdType::Normal, [shown] {
         SDKManager* s = SDKManager::Instance();
         if (!s || !shown || !shown->texture) return;
-        s->SaveTexture(*shown->texture, PictureFileName(eng::Clock::Now()));
+        PhotoAlbum::SaveTexture(*shown->texture, PictureFileName(eng::Clock::Now()));
     });
 }
 

@@ -1,13 +1,12 @@
 #include "puzzle/PuzzleControl.h"
 
 #include <algorithm>
-#include <cmath>
 #include <exception>
+#include <functional>
 #include <stdexcept>
 
 #include "data/DataManager.h"
 #include "data/Utils.h"
-#include "engine/App.h"
 #include "engine/Format.h"
 #include "engine/Layouts.h"
 #include "engine/Log.h"
@@ -16,7 +15,6 @@
 #include "engine/Texture.h"
 #include "net/AdType.h"
 #include "net/SDKManager.h"
-#include "puzzle/BestTimes.h"
 #include "puzzle/PeekCover.h"
 #include "puzzle/PuzzleCell.h"
 #include "puzzle/StageSave.h"
@@ -25,7 +23,6 @@
 #include "tables/StageTbl.h"
 #include "tables/TableManager.h"
 #include "ui/AudioManager.h"
-#include "ui/MainPage.h"
 #include "ui/UIManager.h"
 #include "ui/ViewCatalog.h"
 
@@ -95,38 +92,39 @@ PuzzleControl* PuzzleControl::Create(eng::Node* parent) {
 
 void PuzzleControl::Awake() {
     // A layout attaches the children's widgets after this component: bind on first use.
+    _coinsChanged = DataManager::changed().coins.Connect([this] { freshCoin(); });
 }
 
 void PuzzleControl::bind() {
     if (_bound) return;
     _bound = true;
-    content = eng::Layouts::Bind<eng::GridLayout>(node(), "content");
-    DragImg = eng::Layouts::Bind<eng::Image>(node(), "DragImg");
+    _parts.content = eng::Layouts::Bind<eng::GridLayout>(node(), "content");
+    _parts.DragImg = eng::Layouts::Bind<eng::Image>(node(), "DragImg");
     // The buttons and labels of the stage side; a layout without them still plays the board.
     auto find = [this]<class T>(T*& field, const char* name) {
         eng::Node* n = node()->FindDeep(name);
         field = n ? n->GetComponent<T>() : nullptr;
     };
-    find(stageText, "stageText");
-    find(btnBack, "btnBack");
-    find(btnDraw1, "btnDraw1");
-    find(btnDraw2, "btnDraw2");
-    find(btnBox, "btnBox");
-    find(btnDaily, "btnDaily");
-    find(btnTip, "btnTip");
-    find(btnSign, "btnSign");
-    find(btnWinPhone, "btnWinPhone");
-    find(btnPeek, "btnPeek");
-    find(peekImage, "peekImage");
-    find(textDraw, "textDraw");
-    find(gameTime, "gameTime");
-    find(timeAni, "timeAni");
+    find(_parts.stageText, "stageText");
+    find(_parts.btnBack, "btnBack");
+    find(_parts.btnDraw1, "btnDraw1");
+    find(_parts.btnDraw2, "btnDraw2");
+    find(_parts.btnBox, "btnBox");
+    find(_parts.btnDaily, "btnDaily");
+    find(_parts.btnTip, "btnTip");
+    find(_parts.btnSign, "btnSign");
+    find(_parts.btnWinPhone, "btnWinPhone");
+    find(_parts.btnPeek, "btnPeek");
+    find(_parts.peekImage, "peekImage");
+    find(_parts.textDraw, "textDraw");
+    find(_parts.gameTime, "gameTime");
+    find(_parts.timeAni, "timeAni");
     dress(node());
     // The floating tile never hides the cell beneath it from the hit test.
-    if (DragImg) {
-        DragImg->raycastTarget = false;
-        DragImg->node()->SetActive(false);
-        for (auto& c : DragImg->node()->children()) _dragEdges.push_back(c.get());
+    if (eng::Image* drag = _parts.DragImg) {
+        drag->raycastTarget = false;
+        drag->node()->SetActive(false);
+        for (auto& c : drag->node()->children()) _dragEdges.push_back(c.get());
     }
 }
 
@@ -136,19 +134,20 @@ void PuzzleControl::Start() {
 
 void PuzzleControl::Update(float dt) {
     _board.tick(dt);
-    UpdateGameTime(dt);
+    _stage.UpdateGameTime(dt);
 }
 
 void PuzzleControl::initSprites() {
     bind();
     clearSprites();
-    if (!_own.id.empty()) {
+    const int stageLv = _stage.stageLv;
+    if (const OwnPicture& own = _stage.ownPicture(); !own.id.empty()) {
         // Own photos: the grid and the picture come with it.
-        _board.Horizontal = _own.Horizontal;
-        _board.Vertical = _own.Vertical;
-        _texPath = "myphoto/" + _own.id;
-        tex = _own.texture;
-        if (!tex) throw std::runtime_error("own picture " + _own.id + " has no picture");
+        _board.Horizontal = own.Horizontal;
+        _board.Vertical = own.Vertical;
+        _texPath = "myphoto/" + own.id;
+        _tex = own.texture;
+        if (!_tex) throw std::runtime_error("own picture " + own.id + " has no picture");
     } else {
         auto table = TableManager::GetTable<StageTbl>();
         int count = table ? static_cast<int>(table->list.size()) : 0;
@@ -168,28 +167,29 @@ void PuzzleControl::initSprites() {
         _board.Horizontal = h;
         _board.Vertical = v;
         _texPath = "puzzle/pic_pt_" + std::to_string(record->BookID);
-        tex = eng::Resources::LoadTexture(_texPath);
-        if (!tex || tex->placeholder()) {
+        _tex = eng::Resources::LoadTexture(_texPath);
+        if (!_tex || _tex->placeholder()) {
             eng::Log::Error("stage " + std::to_string(stageLv) + ": picture " + _texPath +
                             " is missing, a stand-in is used");
-            tex = fallbackPicture(_texPath);
+            _tex = fallbackPicture(_texPath);
         }
     }
-    int h = _board.Horizontal, v = _board.Vertical;
-    sprites.reserve(static_cast<size_t>(h * v));
+    const int h = _board.Horizontal, v = _board.Vertical;
+
+    _sprites.reserve(static_cast<size_t>(h * v));
     for (int k = 0; k < h * v; ++k) {
         PuzzleTileRect r = PuzzleBoard::tileRect(k, h, v);
         eng::Rect rect{{r.x + r.w * 0.5f, r.y + r.h * 0.5f}, {r.w, r.h}};
-        sprites.push_back(eng::Sprite::Create(tex, rect, {0.5f, 0.5f}, _texPath + "#" + std::to_string(k)));
+        _sprites.push_back(eng::Sprite::Create(_tex, rect, {0.5f, 0.5f}, _texPath + "#" + std::to_string(k)));
     }
     eng::Vec2 cellSize{PuzzleBoard::kPictureSize / static_cast<float>(h),
                        PuzzleBoard::kPictureSize / static_cast<float>(v)};
-    if (content) {
-        content->cellSize = cellSize;
-        content->constraintCount = h;
+    if (_parts.content) {
+        _parts.content->cellSize = cellSize;
+        _parts.content->constraintCount = h;
     }
-    if (DragImg) {
-        DragImg->node()->size = cellSize;
+    if (_parts.DragImg) {
+        _parts.DragImg->node()->size = cellSize;
         PuzzleCell::fitEdges(_dragEdges, cellSize, 4);
     }
 }
@@ -201,29 +201,51 @@ void PuzzleControl::createImages() {
     for (int k = 0; k < _board.shownCount(); ++k) {
         PuzzleCell* c = GetCell(k);
         c->fit(cellSize);
-        c->setCell(sprites[static_cast<size_t>(_board.cell(k).spriteCell)], _board.cell(k).spriteCell);
+        c->setCell(_sprites[static_cast<size_t>(_board.cell(k).spriteCell)], _board.cell(k).spriteCell);
     }
-    if (content) content->Apply();
+    if (_parts.content) _parts.content->Apply();
     _solved = false;
 }
 
+bool PuzzleControl::lay(const SavedStage& kept, std::string* why) {
+    try {
+        initSprites();
+    } catch (const std::exception& e) {
+        *why = e.what();
+        return false;
+    }
+    if (!StageSave::Fits(kept, _board.Horizontal, _board.Vertical, why)) return false;
+    eng::Vec2 cellSize{PuzzleBoard::kPictureSize / static_cast<float>(_board.Horizontal),
+                       PuzzleBoard::kPictureSize / static_cast<float>(_board.Vertical)};
+    for (int k = 0; k < _board.shownCount(); ++k) {
+        int t = kept.tiles[static_cast<size_t>(k)];
+        PuzzleCell* c = GetCell(k);
+        c->fit(cellSize);
+        _board.setCell(k, t);
+        c->setCell(_sprites[static_cast<size_t>(t)], t);
+    }
+    if (_parts.content) _parts.content->Apply();
+    _solved = false;
+    return true;
+}
+
 void PuzzleControl::clearSprites() {
-    for (PuzzleCell* c : cells) c->clear();
+    for (PuzzleCell* c : _cells) c->clear();
     _board.clear();
-    sprites.clear();
-    if (tex) {
+    _sprites.clear();
+    if (_tex) {
         eng::Resources::Release(_texPath);
-        tex = nullptr;
+        _tex = nullptr;
     }
 }
 
 PuzzleCell* PuzzleControl::GetCell(int num) {
-    if (num < static_cast<int>(cells.size())) return cells[static_cast<size_t>(num)];
-    eng::Node* n = eng::Layouts::Instantiate(kCellTemplate, content ? content->node() : node());
+    if (num < static_cast<int>(_cells.size())) return _cells[static_cast<size_t>(num)];
+    eng::Node* n = eng::Layouts::Instantiate(kCellTemplate, _parts.content ? _parts.content->node() : node());
     PuzzleCell* c = n ? n->GetComponent<PuzzleCell>() : nullptr;
     if (!c) throw std::runtime_error("the cell template has no PuzzleCell");
     c->initIndex(num);
-    cells.push_back(c);
+    _cells.push_back(c);
     _board.getCell(num);
     return c;
 }
@@ -246,11 +268,11 @@ void PuzzleControl::OnBeginDrag(const eng::PointerEvent& e) {
     bind();
     if (!_board.beginDrag(hitOf(e.currentRaycast))) return;
     ShowDragItem();
-    if (DragImg) DragImg->node()->SetWorldPosition(e.position);
+    if (_parts.DragImg) _parts.DragImg->node()->SetWorldPosition(e.position);
 }
 
 void PuzzleControl::OnDrag(const eng::PointerEvent& e) {
-    if (DragImg) DragImg->node()->SetWorldPosition(e.position);
+    if (_parts.DragImg) _parts.DragImg->node()->SetWorldPosition(e.position);
 }
 
 void PuzzleControl::OnEndDrag(const eng::PointerEvent& e) {
@@ -261,26 +283,37 @@ void PuzzleControl::OnEndDrag(const eng::PointerEvent& e) {
         syncCell(r.b);
     }
     if (r.solved)
-        GameSuccess();
+        afterSwap(true);
     else if (r.swapped)
-        saveStage();
+        afterSwap(false);
+}
+
+void PuzzleControl::afterSwap(bool solved) {
+    if (!solved) {
+        _stage.saveStage();
+        return;
+    }
+    // A second gesture during the pause finds the board solved again; it must not win twice.
+    if (_solved) return;
+    _solved = true;
+    _stage.GameSuccess();
 }
 
 void PuzzleControl::ShowDragItem() {
-    if (!DragImg || _board.orgCell() < 0) return;
-    DragImg->SetSprite(cells[static_cast<size_t>(_board.orgCell())]->GetItemSprite());
-    DragImg->node()->SetActive(true);
-    DragImg->node()->SetAsLastSibling();
+    if (!_parts.DragImg || _board.orgCell() < 0) return;
+    _parts.DragImg->SetSprite(_cells[static_cast<size_t>(_board.orgCell())]->GetItemSprite());
+    _parts.DragImg->node()->SetActive(true);
+    _parts.DragImg->node()->SetAsLastSibling();
 }
 
 void PuzzleControl::HideDragItem() {
-    if (DragImg) DragImg->node()->SetActive(false);
+    if (_parts.DragImg) _parts.DragImg->node()->SetActive(false);
 }
 
 void PuzzleControl::syncCell(int k) {
-    PuzzleCell* c = cells[static_cast<size_t>(k)];
+    PuzzleCell* c = _cells[static_cast<size_t>(k)];
     int t = _board.cell(k).spriteCell;
-    if (c->cell) c->cell->SetSprite(t >= 0 ? sprites[static_cast<size_t>(t)] : nullptr);
+    if (c->cell) c->cell->SetSprite(t >= 0 ? _sprites[static_cast<size_t>(t)] : nullptr);
     c->changeIndex(t);
 }
 
@@ -289,60 +322,16 @@ void PuzzleControl::ChangeCellSprite(PuzzleCell* c1, PuzzleCell* c2) {
     _board.swap(c1->index, c2->index);
     syncCell(c1->index);
     syncCell(c2->index);
-    saveStage();
-}
-
-void PuzzleControl::checkSuccess() {
-    if (_board.checkSuccess()) GameSuccess();
+    _stage.saveStage();
 }
 
 void PuzzleControl::AutoChangeCell() {
     PuzzleBoard::DropResult r = _board.hint();
     if (!r.swapped) return;
-    ++_hintsUsed;
+    _stage.hintUsed();
     syncCell(r.a);
     syncCell(r.b);
-    if (r.solved)
-        GameSuccess();
-    else
-        saveStage();
-}
-
-void PuzzleControl::GameSuccess() {
-    // A second gesture during the pause finds the board solved again; it must not win twice.
-    if (_solved) return;
-    _solved = true;
-    clock.pause();
-    // Saving stops here; the kept stage goes once the success dialog has raised the level, so a
-    // run killed in between comes back one move short of the win rather than without it.
-    _inProgress = false;
-    _lastSolveSeconds = static_cast<int>(std::lround(_played));
-    if (_own.id.empty())
-        BestTimes::Record(stageLv, _lastSolveSeconds);
-    else if (ownPictureHooks.won)
-        _ownBest = ownPictureHooks.won(_own.id, _lastSolveSeconds);
-    for (PuzzleCell* c : cells) c->hideLine();
-    _successTimer = Invoke(
-        [this] {
-            _successTimer = 0;
-            showSuccess();
-        },
-        kSuccessDelay);
-}
-
-void PuzzleControl::showSuccess() {
-    UIParams args{content ? content->node() : node()};
-    // Own photos: the dialog shows the photo and its time, and moves neither level nor book.
-    if (!_own.id.empty()) args.emplace_back(OwnPictureWin{_own.texture, _lastSolveSeconds, _ownBest});
-    if (UIManager* ui = UIManager::Instance()) ui->ShowTopUi("ui_gameSuccess", args);
-    exitPuzzle();
-}
-
-void PuzzleControl::GameFail() {
-    clock.pause();
-    // Lost: a killed run does not come back to it (extra time bought now starts it again).
-    clearSavedStage();
-    if (UIManager* ui = UIManager::Instance()) ui->ShowTopUi("ui_gameFail");
+    afterSwap(r.solved);
 }
 
 void PuzzleControl::Init() {
@@ -357,23 +346,23 @@ void PuzzleControl::regEvent() {
     bind();
     if (_eventsBound) return;
     _eventsBound = true;
-    auto on = [this](eng::Button* b, void (PuzzleControl::*handler)()) {
-        if (b) b->onClick.AddListener([this, handler] { (this->*handler)(); });
+    auto on = [](eng::Button* b, std::function<void()> handler) {
+        if (b) b->onClick.AddListener(std::move(handler));
     };
-    on(btnBack, &PuzzleControl::clickBack);
-    on(btnDraw1, &PuzzleControl::clickDraw);
-    on(btnDraw2, &PuzzleControl::clickDraw);
-    on(btnBox, &PuzzleControl::clickBox);
-    on(btnDaily, &PuzzleControl::clickDaily);
-    on(btnTip, &PuzzleControl::clickTip);
-    on(btnSign, &PuzzleControl::clickSign);
-    on(btnWinPhone, &PuzzleControl::clickWinPhone);
-    on(btnPeek, &PuzzleControl::clickPeek);
-    if (peekImage) {
-        if (auto* b = peekImage->node()->GetComponent<eng::Button>())
+    on(_parts.btnBack, [this] { clickBack(); });
+    on(_parts.btnDraw1, [this] { openFeature(views::kWithDraw); });
+    on(_parts.btnDraw2, [this] { openFeature(views::kWithDraw); });
+    on(_parts.btnBox, [this] { clickBox(); });
+    on(_parts.btnDaily, [this] { openFeature(views::kDailyVideo); });
+    on(_parts.btnTip, [this] { clickTip(); });
+    on(_parts.btnSign, [this] { openFeature(views::kSign); });
+    on(_parts.btnWinPhone, [this] { openFeature(views::kWinPhone); });
+    on(_parts.btnPeek, [this] { clickPeek(); });
+    if (_parts.peekImage) {
+        if (auto* b = _parts.peekImage->node()->GetComponent<eng::Button>())
             b->onClick.AddListener([this] { showPeek(false); });
-        auto* cover = peekImage->node()->GetComponent<PeekCover>();
-        if (!cover) cover = peekImage->node()->AddComponent<PeekCover>();
+        auto* cover = _parts.peekImage->node()->GetComponent<PeekCover>();
+        if (!cover) cover = _parts.peekImage->node()->AddComponent<PeekCover>();
         cover->onDragStart = [this] { showPeek(false); };
     }
 }
@@ -381,7 +370,7 @@ void PuzzleControl::regEvent() {
 void PuzzleControl::freshAduit() {
     bind();
     if (!SDKManager::InAudit()) return;
-    for (eng::Button* b : {btnDraw1, btnDaily, btnSign, btnWinPhone})
+    for (eng::Button* b : {_parts.btnDraw1, _parts.btnDaily, _parts.btnSign, _parts.btnWinPhone})
         if (b) b->node()->SetActive(false);
 }
 
@@ -389,132 +378,41 @@ void PuzzleControl::freshCoin() {
     bind();
     DataManager* data = DataManager::Instance();
     PlayerData* player = data ? data->PlayerData() : nullptr;
-    if (textDraw) textDraw->SetText(std::to_string(player ? player->adCoin : 0));
-}
-
-void PuzzleControl::initStage() {
-    _own = {};
-    dealAndCharge(-1);
-}
-
-// energy < 0: the "stageEnergy" setting of a stage of the table.
-void PuzzleControl::dealAndCharge(int energy) {
-    bind();
-    if (_successTimer) {
-        eng::App::Get().Cancel(_successTimer);
-        _successTimer = 0;
-    }
-    DataManager* data = DataManager::Instance();
-    PlayerData* player = data ? data->PlayerData() : nullptr;
-    stageLv = player ? std::max(1, player->GameLevel) : 1;
-    showStageTitle();
-    try {
-        initSprites();
-        createImages();
-    } catch (const std::exception& e) {
-        // Logged where it was found; the board stays empty rather than half-dealt, and nothing is
-        // charged for a stage that cannot be played.
-        clearSprites();
-        eng::Log::Error(std::string("stage ") + std::to_string(stageLv) + " was not dealt: " + e.what());
-        throw;
-    }
-    if (energy < 0) energy = Config::Get<int>("stageEnergy");
-    if (data) data->UseEnergy(energy);
-}
-
-void PuzzleControl::EnterOwnPicture(OwnPicture picture, int energy) {
-    _own = std::move(picture);
-    try {
-        dealAndCharge(std::max(energy, 0));
-    } catch (...) {
-        _own = {};
-        throw;
-    }
-    startGame();
+    if (_parts.textDraw) _parts.textDraw->SetText(std::to_string(player ? player->adCoin : 0));
 }
 
 void PuzzleControl::showStageTitle() {
-    if (!stageText) return;
-    if (!_own.id.empty()) return stageText->SetText(_own.title);
+    bind();
+    if (!_parts.stageText) return;
+    if (const OwnPicture& own = _stage.ownPicture(); !own.id.empty())
+        return _parts.stageText->SetText(own.title);
     LocalizationManager* loc = LocalizationManager::Instance();
-    stageText->SetText(loc ? loc->GetStringFormatArgs("stage_puzzle", {eng::MakeFormatArg(stageLv)})
-                           : std::to_string(stageLv));
-}
-
-void PuzzleControl::startGame() {
-    bind();
-    clock.start(Config::Get<float>("GameTime"));
-    _extraTimeBought = 0;
-    _hintsUsed = 0;
-    _played = 0;
-    _inProgress = true;
-    showPeek(false);
-    saveStage();
-    node()->SetActive(true);
-    if (timeAni) timeAni->ClearTrack(0, 0);
-    showTime();
-}
-
-void PuzzleControl::EnterGame() {
-    initStage();
-    startGame();
-}
-
-void PuzzleControl::pasueGame() {
-    clock.pause();
-}
-
-void PuzzleControl::continueGame() {
-    if (shown()) clock.resume();
-}
-
-void PuzzleControl::reliveGame() {
-    bind();
-    float extra = Config::Get<float>("ReTryTime");
-    clock.start(extra);
-    ++_extraTimeBought;
-    _inProgress = true;
-    resetWarning();
-    showTime();
-    saveStage();
-}
-
-void PuzzleControl::resetWarning() {
-    if (AudioManager* audio = AudioManager::Instance()) audio->ChangeMainSpeed(1);
-    if (timeAni) timeAni->ClearTrack(0, 0);
-}
-
-void PuzzleControl::exitPuzzle() {
-    if (AudioManager* audio = AudioManager::Instance()) audio->ChangeMainSpeed(1);
-    clock.pause();
-    HideDragItem();
-    showPeek(false);
-    // Left (or won): nothing to come back to.
-    clearSavedStage();
-    if (MainPage* page = MainPage::Instance()) page->quitGame();
-    node()->SetActive(false);
+    _parts.stageText->SetText(
+        loc ? loc->GetStringFormatArgs("stage_puzzle", {eng::MakeFormatArg(_stage.stageLv)})
+            : std::to_string(_stage.stageLv));
 }
 
 bool PuzzleControl::shown() const {
     return node()->activeInHierarchy();
 }
 
-void PuzzleControl::showTime() {
-    if (gameTime) gameTime->SetText(std::to_string(StageClock::shownSeconds(clock.remainTime)));
+void PuzzleControl::showTime(float remainTime) {
+    bind();
+    if (_parts.gameTime) _parts.gameTime->SetText(std::to_string(StageClock::shownSeconds(remainTime)));
 }
 
-void PuzzleControl::UpdateGameTime(float dt) {
-    if (!clock.isUpdateTime) return;
-    StageClock::Tick t = clock.tick(dt);
-    _played += dt;
-    _saveWait -= dt;
-    if (_saveWait <= 0 && !t.expired) saveStage();
-    showTime();
-    if (t.warn) {
-        if (timeAni) timeAni->SetAnimation(0, kWarnAnimation, true);
-        if (AudioManager* audio = AudioManager::Instance()) audio->ChangeMainSpeed(2);
-    }
-    if (t.expired) GameFail();
+void PuzzleControl::showWarning(bool on) {
+    bind();
+    if (!_parts.timeAni) return;
+    if (on)
+        _parts.timeAni->SetAnimation(0, StageFlow::kWarnAnimation, true);
+    else
+        _parts.timeAni->ClearTrack(0, 0);
+}
+
+void PuzzleControl::putAway() {
+    HideDragItem();
+    showPeek(false);
 }
 
 void PuzzleControl::openFeature(const char* viewName) {
@@ -524,29 +422,16 @@ void PuzzleControl::openFeature(const char* viewName) {
     if (AudioManager* audio = AudioManager::Instance()) audio->openFunction();
     // With no such view in the build nothing covers the board, so the countdown goes on (stopped,
     // nothing would ever restart it).
-    if (ui->CurrentUI() && ui->CurrentUI()->uiName() == viewName) clock.pause();
-}
-
-void PuzzleControl::clickDraw() {
-    openFeature("ui_withDraw");
-}
-void PuzzleControl::clickDaily() {
-    openFeature("ui_dailyVideo");
-}
-void PuzzleControl::clickSign() {
-    openFeature("ui_sign");
-}
-void PuzzleControl::clickWinPhone() {
-    openFeature("ui_winPhone");
+    if (ui->CurrentUI() && ui->CurrentUI()->uiName() == viewName) _stage.clock.pause();
 }
 
 void PuzzleControl::clickBox() {
-    if (SDKManager* sdk = SDKManager::Instance()) sdk->ShowRecommendationList();
+    if (SDKManager* sdk = SDKManager::Instance()) sdk->host().ShowRecommendationList();
 }
 
 void PuzzleControl::clickBack() {
-    clock.pause();
-    if (UIManager* ui = UIManager::Instance()) ui->ShowTopUi("ui_exitGame");
+    _stage.clock.pause();
+    if (UIManager* ui = UIManager::Instance()) ui->ShowTopUi(views::kExitGame);
 }
 
 void PuzzleControl::clickTip() {
@@ -561,21 +446,21 @@ void PuzzleControl::clickTip() {
 }
 
 void PuzzleControl::clickPeek() {
-    showPeek(!(peekImage && peekImage->node()->activeSelf()));
+    showPeek(!(_parts.peekImage && _parts.peekImage->node()->activeSelf()));
 }
 
 void PuzzleControl::showPeek(bool on) {
     bind();
-    if (!peekImage) return;
+    if (!_parts.peekImage) return;
     if (on) {
-        if (!tex) return;
-        peekImage->SetSprite(eng::Sprite::FromTexture(tex, _texPath));
-        peekImage->node()->SetAsLastSibling();
+        if (!_tex) return;
+        _parts.peekImage->SetSprite(eng::Sprite::FromTexture(_tex, _texPath));
+        _parts.peekImage->node()->SetAsLastSibling();
     }
-    peekImage->node()->SetActive(on);
+    _parts.peekImage->node()->SetActive(on);
     // The button says what a press does now.
-    if (btnPeek)
-        if (auto* label = btnPeek->node()->FindDeep("label"))
+    if (_parts.btnPeek)
+        if (auto* label = _parts.btnPeek->node()->FindDeep("label"))
             if (auto* text = label->GetComponent<eng::Text>()) {
                 LocalizationManager* lang = LocalizationManager::Instance();
                 const char* key = on ? "board_peek_back" : "board_peek";
@@ -583,103 +468,9 @@ void PuzzleControl::showPeek(bool on) {
             }
 }
 
-void PuzzleControl::saveStage() {
-    _saveWait = StageSave::kSaveEverySeconds;
-    if (!_inProgress || _solved) return;
-    SavedStage s;
-    s.stageId = stageLv;
-    s.Horizontal = _board.Horizontal;
-    s.Vertical = _board.Vertical;
-    s.tiles.reserve(static_cast<size_t>(_board.shownCount()));
-    for (int k = 0; k < _board.shownCount(); ++k) s.tiles.push_back(_board.cell(k).spriteCell);
-    s.timeLeft = std::max(clock.remainTime, 0.f);
-    s.extraTimeBought = _extraTimeBought;
-    s.hintsUsed = _hintsUsed;
-    s.playedSeconds = _played;
-    s.photoId = _own.id;
-    StageSave::Save(s);
-}
-
-void PuzzleControl::clearSavedStage() {
-    _inProgress = false;
-    StageSave::Clear();
-}
-
-bool PuzzleControl::ResumeSavedStage() {
-    bind();
-    std::optional<SavedStage> saved = StageSave::Load();
-    if (!saved) return false;
-    auto drop = [&](const std::string& why) {
-        eng::Log::Error("PuzzleControl: the saved stage " + std::to_string(saved->stageId) +
-                        " is not played and is dropped: " + why);
-        clearSprites();
-        _own = {};
-        StageSave::Clear();
-        return false;
-    };
-    DataManager* data = DataManager::Instance();
-    PlayerData* player = data ? data->PlayerData() : nullptr;
-    _own = {};
-    if (!saved->photoId.empty()) {
-        // Own photos: played whatever the level, on the picture its feature still keeps.
-        std::optional<OwnPicture> own;
-        if (ownPictureHooks.reopen)
-            own = ownPictureHooks.reopen(saved->photoId, saved->Horizontal, saved->Vertical);
-        if (!own) return drop("its photo " + saved->photoId + " is not kept any more");
-        _own = std::move(*own);
-    } else {
-        // Only the stage the player is on: a level raised since (or a record from elsewhere) wins.
-        if (!player || saved->stageId != std::max(1, player->GameLevel))
-            return drop("the player is on stage " + std::to_string(player ? player->GameLevel : 0));
-        auto table = TableManager::GetTable<StageTbl>();
-        if (!table || table->list.empty()) return drop("there is no stage table");
-    }
-    stageLv = saved->stageId;
-    try {
-        initSprites();
-    } catch (const std::exception& e) {
-        return drop(e.what());
-    }
-    std::string why;
-    if (!StageSave::Fits(*saved, _board.Horizontal, _board.Vertical, &why)) return drop(why);
-    eng::Vec2 cellSize{PuzzleBoard::kPictureSize / static_cast<float>(_board.Horizontal),
-                       PuzzleBoard::kPictureSize / static_cast<float>(_board.Vertical)};
-    for (int k = 0; k < _board.shownCount(); ++k) {
-        int t = saved->tiles[static_cast<size_t>(k)];
-        PuzzleCell* c = GetCell(k);
-        c->fit(cellSize);
-        _board.setCell(k, t);
-        c->setCell(sprites[static_cast<size_t>(t)], t);
-    }
-    if (content) content->Apply();
-    _solved = false;
-    showStageTitle();
-    eng::Log::Info("PuzzleControl: stage " + std::to_string(stageLv) + " reopens as it was left");
-    if (MainPage* page = MainPage::Instance()) page->node()->SetActive(false);
-    if (AudioManager* audio = AudioManager::Instance()) audio->startPuzzle();
-    // No energy: it was charged when the attempt began.
-    clock.start(saved->timeLeft);
-    _extraTimeBought = saved->extraTimeBought;
-    _hintsUsed = saved->hintsUsed;
-    _played = saved->playedSeconds;
-    _inProgress = true;
-    node()->SetActive(true);
-    if (timeAni) timeAni->ClearTrack(0, 0);
-    showPeek(false);
-    showTime();
-    saveStage();
-    return true;
-}
-
 void PuzzleControl::DumpProps(nlohmann::json& props) const {
-    props["stageLv"] = stageLv;
+    _stage.DumpProps(props);
     props["Horizontal"] = _board.Horizontal;
     props["Vertical"] = _board.Vertical;
     props["solved"] = _solved;
-    props["isUpdateTime"] = clock.isUpdateTime;
-    props["remainTime"] = clock.remainTime;
-    props["isShowAni"] = clock.isShowAni;
-    props["hintsUsed"] = _hintsUsed;
-    props["extraTimeBought"] = _extraTimeBought;
-    if (!_own.id.empty()) props["photoId"] = _own.id;
 }

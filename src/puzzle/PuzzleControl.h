@@ -1,10 +1,8 @@
 #pragma once
 // The puzzle board of the main scene. Cuts the stage's picture into tiles, deals them to the pooled
-// cells and turns the pointer's drags over the board into swaps; runs one attempt at the stage
-// against the countdown and opens the result dialogs. The rules live in PuzzleBoard and
-// StageClock; this class mirrors them into the widgets.
-#include <functional>
-#include <optional>
+// cells and turns the pointer's drags over the board into swaps; its buttons open the features over
+// the board. The rules live in PuzzleBoard; the attempt around the board (countdown, result
+// dialogs, the kept stage) is its StageFlow, stage().
 #include <string>
 #include <vector>
 
@@ -12,11 +10,14 @@
 #include "engine/GridLayout.h"
 #include "engine/Image.h"
 #include "engine/PointerEvent.h"
+#include "engine/Signal.h"
 #include "engine/Singleton.h"
 #include "engine/SkeletonAnimation.h"
 #include "engine/Text.h"
+#include "puzzle/OwnPicture.h"
 #include "puzzle/PuzzleBoard.h"
-#include "puzzle/StageRules.h"
+#include "puzzle/StageFlow.h"
+#include "puzzle/StageSave.h"
 
 class PuzzleCell;
 
@@ -27,41 +28,29 @@ class PuzzleControl : public eng::SingletonBehaviour<PuzzleControl>,
   public:
     static constexpr const char* kLayout = "puzzle";
     static constexpr const char* kCellTemplate = "PuzzleCell";
-
-    eng::GridLayout* content = nullptr;
-    eng::Image* DragImg = nullptr;
-    eng::Text* stageText = nullptr;
-    eng::Button* btnBack = nullptr;
-    eng::Button* btnDraw1 = nullptr;
-    eng::Button* btnDraw2 = nullptr;
-    eng::Button* btnBox = nullptr;
-    eng::Button* btnDaily = nullptr;
-    eng::Button* btnTip = nullptr;
-    eng::Button* btnSign = nullptr;
-    eng::Button* btnWinPhone = nullptr;
-    // The whole picture over the board, shown and hidden by btnPeek (and hidden by a tap on it).
-    eng::Button* btnPeek = nullptr;
-    eng::Image* peekImage = nullptr;
-    eng::Text* textDraw = nullptr;
-    eng::Text* gameTime = nullptr;
-    eng::SkeletonAnimation* timeAni = nullptr;
-    std::vector<eng::SpritePtr> sprites;
-    eng::TexturePtr tex;
-    std::vector<PuzzleCell*> cells;
-    int stageLv = 1;
-
-    int Horizontal() const { return _board.Horizontal; }
-    int Vertical() const { return _board.Vertical; }
-    const PuzzleBoard& board() const { return _board; }
-    bool solved() const { return _solved; }
-
     static constexpr const char* kMainScene = "main";
-    static constexpr const char* kWarnAnimation = "daojishi";
-    // Seconds between a solved board and the success dialog.
-    static constexpr float kSuccessDelay = 1;
 
-    // The countdown: isUpdateTime, remainTime and isShowAni.
-    StageClock clock;
+    // The board's widgets, found by child name; a layout without the stage side's buttons and
+    // labels still plays the board.
+    struct Parts {
+        eng::GridLayout* content = nullptr;
+        eng::Image* DragImg = nullptr;
+        eng::Text* stageText = nullptr;
+        eng::Button* btnBack = nullptr;
+        eng::Button* btnDraw1 = nullptr;
+        eng::Button* btnDraw2 = nullptr;
+        eng::Button* btnBox = nullptr;
+        eng::Button* btnDaily = nullptr;
+        eng::Button* btnTip = nullptr;
+        eng::Button* btnSign = nullptr;
+        eng::Button* btnWinPhone = nullptr;
+        // The whole picture over the board, shown and hidden by btnPeek (and hidden by a tap on it).
+        eng::Button* btnPeek = nullptr;
+        eng::Image* peekImage = nullptr;
+        eng::Text* textDraw = nullptr;
+        eng::Text* gameTime = nullptr;
+        eng::SkeletonAnimation* timeAni = nullptr;
+    };
 
     // Builds the board panel from its layout as the last child of parent.
     static PuzzleControl* Create(eng::Node* parent);
@@ -69,91 +58,56 @@ class PuzzleControl : public eng::SingletonBehaviour<PuzzleControl>,
     void Awake() override;
     void Start() override;
     void Update(float dt) override;
-
-    // Grid size, picture and tiles for stageLv. Throws (after logging) when the stage cannot be set
-    // up; the board is then left empty.
-    void initSprites();
-    void createImages();
-    void clearSprites();
-    PuzzleCell* GetCell(int num);
-    // The index of the cell on the object hit, or -1 when it is not a cell.
-    int GetCellIndex(eng::Node* hit) const;
-
     void OnBeginDrag(const eng::PointerEvent& e) override;
     void OnDrag(const eng::PointerEvent& e) override;
     void OnEndDrag(const eng::PointerEvent& e) override;
-    void ShowDragItem();
-    void HideDragItem();
-
-    void ChangeCellSprite(PuzzleCell* c1, PuzzleCell* c2);
-    void checkSuccess();
-    void AutoChangeCell();
 
     // Once, when the home page is set up: the board hidden, the coins shown, the buttons bound.
     void Init();
-    void regEvent();
-    void freshAduit();
-    void freshCoin();
-    // An attempt: deal the player's level and charge its energy, then start the countdown. Throws
-    // (nothing charged) when the stage cannot be dealt.
-    void initStage();
-    void startGame();
-    void EnterGame();
-    void pasueGame();
-    // Restarts the countdown, but only while the board is shown.
-    void continueGame();
-    void reliveGame();
-    void exitPuzzle();
-    void GameSuccess();
-    void showSuccess();
-    void GameFail();
-    void UpdateGameTime(float dt);
+    // The attempt on the board.
+    StageFlow& stage() { return _stage; }
+    const StageFlow& stage() const { return _stage; }
 
-    void clickBack();
-    void clickDraw();
-    void clickBox();
-    void clickDaily();
-    void clickSign();
-    void clickWinPhone();
-    void clickTip();
-    void clickPeek();
-
-    // Reopens the stage a killed run left in progress (kept by StageSave), as it was and without
-    // charging energy; false when there is none or it does not fit the tables (logged, dropped).
-    bool ResumeSavedStage();
-    // Seconds of play of the attempt on the board (paused time not counted), and of the last win.
-    float playedSeconds() const { return _played; }
-    int lastSolveSeconds() const { return _lastSolveSeconds; }
-
+    const PuzzleBoard& board() const { return _board; }
+    // Solved since the last deal (a board wins once).
+    bool solved() const { return _solved; }
     bool shown() const;
+    const std::vector<PuzzleCell*>& cells() const { return _cells; }
+    const std::vector<eng::SpritePtr>& sprites() const { return _sprites; }
+    const eng::TexturePtr& picture() const { return _tex; }
+    const Parts& parts() const { return _parts; }
+
+    // Grid size, picture and tiles for stage().stageLv. Throws (after logging) when the stage
+    // cannot be set up; the board is then left empty.
+    void initSprites();
+    // Deals the tiles at random.
+    void createImages();
+    void clearSprites();
+    // Lays the tiles as kept (kept.tiles[k] in cell k) on the grid of stage().stageLv; false with the
+    // reason when they do not fit it.
+    bool lay(const SavedStage& kept, std::string* why);
+    // The hint: one tile to its home.
+    void AutoChangeCell();
+    void ChangeCellSprite(PuzzleCell* c1, PuzzleCell* c2);
+
+    // What the attempt shows on the board: its title, the time left, the low-time warning; and
+    // the floating tile and the peek put away.
+    void showStageTitle();
+    void showTime(float remainTime);
+    void showWarning(bool on);
+    void putAway();
 
     // ---- A picture of the player's own as a stage (features/myphoto) ----
-    // The same board, countdown, hint and peek; no level, no book, no coin.
-    struct OwnPicture {
-        std::string id;  // kept with the stage in progress, to find the picture again
-        std::string title;
-        eng::TexturePtr texture;  // 650 x 650
-        int Horizontal = 0;
-        int Vertical = 0;
-    };
-    // What the success dialog shows after a win on one (its obj[1]).
-    struct OwnPictureWin {
-        eng::TexturePtr texture;
-        int seconds = 0;
-        int best = 0;
-    };
-    // What the board asks of the feature that keeps such pictures: the picture of a kept stage
-    // (none when it is gone), and a win (answers the best time after it).
-    struct OwnPictureHooks {
-        std::function<std::optional<OwnPicture>(const std::string& id, int horizontal, int vertical)> reopen;
-        std::function<int(const std::string& id, int seconds)> won;
-    };
+    using OwnPicture = ::OwnPicture;
+    using OwnPictureWin = ::OwnPictureWin;
     static inline OwnPictureHooks ownPictureHooks;
     // Deals the picture, charges energy points and starts the countdown. Throws (nothing charged)
     // when it cannot be dealt.
-    void EnterOwnPicture(OwnPicture picture, int energy);
+    void EnterOwnPicture(OwnPicture picture, int energy) {
+        _stage.EnterOwnPicture(std::move(picture), energy);
+    }
     // Empty on a stage of the table.
-    const std::string& ownPictureId() const { return _own.id; }
+    const std::string& ownPictureId() const { return _stage.ownPicture().id; }
 
     const char* TypeName() const override { return "PuzzleControl"; }
     void DumpProps(nlohmann::json& props) const override;
@@ -161,36 +115,39 @@ class PuzzleControl : public eng::SingletonBehaviour<PuzzleControl>,
   private:
     // Finds the board's parts by child name ("content", "DragImg", "stageText" …).
     void bind();
-    // Opens a feature view over the board; the countdown stops only when one opened.
-    void openFeature(const char* viewName);
-    void resetWarning();
-    void showTime();
+    void regEvent();
+    void freshAduit();
+    void freshCoin();
+    PuzzleCell* GetCell(int num);
+    // The index of the cell on the object hit, or -1 when it is not a cell.
+    int GetCellIndex(eng::Node* hit) const;
     PuzzleBoard::Hit hitOf(eng::Node* hit) const;
+    void ShowDragItem();
+    void HideDragItem();
     // Shows in cell k what the board says it holds.
     void syncCell(int k);
-    void showStageTitle();
+    // After a swap: the win (once per deal), or the move kept.
+    void afterSwap(bool solved);
     void showPeek(bool on);
-    // Writes the attempt in progress (every move, and every few seconds while the clock runs).
-    void saveStage();
-    void clearSavedStage();
 
+    // Opens a feature view over the board; the countdown stops only when one opened.
+    void openFeature(const char* viewName);
+    void clickBack();
+    void clickBox();
+    void clickTip();
+    void clickPeek();
+
+    Parts _parts;
+    std::vector<eng::SpritePtr> _sprites;
+    eng::TexturePtr _tex;
+    std::vector<PuzzleCell*> _cells;
     const std::string _cellTag = "Cell";
     std::vector<eng::Node*> _dragEdges;
     PuzzleBoard _board;
+    StageFlow _stage{*this};
     std::string _texPath;
     bool _solved = false;
     bool _bound = false;
     bool _eventsBound = false;
-    uint64_t _successTimer = 0;
-    int _extraTimeBought = 0;
-    int _hintsUsed = 0;
-    float _played = 0;
-    float _saveWait = 0;
-    int _lastSolveSeconds = 0;
-    // An attempt is on the board, not yet won, lost or left.
-    bool _inProgress = false;
-    // The player's own picture being played (own photos); id empty on a stage of the table.
-    OwnPicture _own;
-    int _ownBest = 0;
-    void dealAndCharge(int energy);
+    eng::Connection _coinsChanged;
 };

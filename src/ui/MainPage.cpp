@@ -19,6 +19,7 @@
 #include "ui/AudioManager.h"
 #include "ui/TipsView.h"
 #include "ui/UIManager.h"
+#include "ui/ViewCatalog.h"
 
 namespace {
 PlayerData* player() {
@@ -37,6 +38,7 @@ T* findPart(eng::Node* root, const std::string& name) {
 
 void MainPage::Awake() {
     // A layout attaches the children's widgets after this component: bind on first use.
+    _withdrawalChanged = DataManager::changed().withdrawal.Connect([this] { freshWithDraw(); });
 }
 
 void MainPage::OnDestroy() {
@@ -98,7 +100,12 @@ void MainPage::registerEvent() {
 
 void MainPage::initScene() {
     registerEvent();
-    if (PuzzleControl* board = PuzzleControl::Instance()) board->Init();
+    if (PuzzleControl* board = PuzzleControl::Instance()) {
+        board->Init();
+        // The board tells when a stage is left or comes back; the page shows or hides.
+        _stageLeft = board->stage().left.Connect([this] { quitGame(); });
+        _stageResumed = board->stage().resumed.Connect([this] { node()->SetActive(false); });
+    }
     freshWithDraw();
     carousel.curStage = 0;
     freshStagePanel();
@@ -222,29 +229,29 @@ void MainPage::open(const char* viewName) {
 }
 
 void MainPage::ClickBox() {
-    if (SDKManager* sdk = SDKManager::Instance()) sdk->ShowRecommendationList();
+    if (SDKManager* sdk = SDKManager::Instance()) sdk->host().ShowRecommendationList();
 }
 void MainPage::ClickDraw() {
-    open("ui_withDraw");
+    open(views::kWithDraw);
 }
 void MainPage::ClickSetting() {
-    open("ui_setting");
+    open(views::kSetting);
 }
 void MainPage::ClickBook() {
-    open("ui_book");
+    open(views::kBook);
 }
 void MainPage::ClickDaily() {
-    open("ui_dailyVideo");
+    open(views::kDailyVideo);
 }
 void MainPage::ClickSign() {
-    open("ui_sign");
+    open(views::kSign);
 }
 void MainPage::ClickPhone() {
-    open("ui_winPhone");
+    open(views::kWinPhone);
 }
 // Own photos pay nothing, so the album stays in audit mode too.
 void MainPage::ClickMyPhoto() {
-    open("ui_myPhoto");
+    open(views::kMyPhoto);
 }
 
 void MainPage::ClickGame() {
@@ -255,7 +262,7 @@ void MainPage::ClickGame() {
     PlayerData* p = player();
     if (!p || p->Energy < Config::Get<int>("stageEnergy")) {
         eng::Log::Info("MainPage: not enough energy, asking for ui_getEnergy");
-        if (UIManager* ui = UIManager::Instance()) ui->ShowTopUi("ui_getEnergy");
+        if (UIManager* ui = UIManager::Instance()) ui->ShowTopUi(views::kGetEnergy);
         return;
     }
     PuzzleControl* board = PuzzleControl::Instance();
@@ -263,8 +270,8 @@ void MainPage::ClickGame() {
     if (AudioManager* audio = AudioManager::Instance()) audio->startPuzzle();
     node()->SetActive(false);
     try {
-        board->initStage();
-        board->startGame();
+        board->stage().initStage();
+        board->stage().startGame();
     } catch (const std::exception& e) {
         // A stage that cannot be dealt is not played: the page comes back instead of an empty screen.
         eng::Log::Error(std::string("MainPage: the stage did not start: ") + e.what());

@@ -7,6 +7,7 @@
 
 #include "engine/Button.h"
 #include "engine/Image.h"
+#include "engine/Signal.h"
 #include "engine/Singleton.h"
 #include "engine/Slider.h"
 #include "engine/Text.h"
@@ -44,19 +45,30 @@ class MainPage : public eng::SingletonBehaviour<MainPage> {
 
     // Once, when the main scene starts (after the view manager is set up).
     void initScene();
-    void registerEvent();
-    // Public: the player record calls it whenever advert coins change.
+    // Also whenever the record's withdrawal progress changes (connected in Awake).
     void freshWithDraw();
-    // Public: the board calls it when a stage is left.
+    // When the board's stage is left (connected in initScene).
     void quitGame();
     int GetStageID(int stage) const;
     void freshStagePanel();
-    void freshIcon();
     void freshEnergy();
+
+    int curStage() const { return carousel.curStage; }
+    const char* TypeName() const override { return "MainPage"; }
+    void DumpProps(nlohmann::json& props) const override;
+
+    // The play button, and the carousel's.
+    void ClickGame();
+    void ClickNext();
+    void ClickPre();
+
+  private:
+    void bind();
+    void registerEvent();
+    void freshIcon();
     void freshAduit();
     void UpdateEnergy(float dt);
     void UpdateSign();
-
     void ClickBox();
     void ClickDraw();
     void ClickSetting();
@@ -65,18 +77,11 @@ class MainPage : public eng::SingletonBehaviour<MainPage> {
     void ClickSign();
     void ClickPhone();
     void ClickMyPhoto();
-    void ClickGame();
-    void ClickNext();
-    void ClickPre();
-
-    int curStage() const { return carousel.curStage; }
-    const char* TypeName() const override { return "MainPage"; }
-    void DumpProps(nlohmann::json& props) const override;
-
-  private:
-    void bind();
     void open(const char* viewName);
     bool _bound = false;
     bool _eventsBound = false;
+    eng::Connection _withdrawalChanged;
+    eng::Connection _stageLeft;
+    eng::Connection _stageResumed;
     std::string _unreadableSignStart = "\x01";  // never a stored date
 };

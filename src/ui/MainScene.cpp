@@ -26,7 +26,7 @@ void MainScene::Setup(eng::Node* sceneRoot) {
     if (MainPage* page = MainPage::Instance()) {
         page->initScene();
         // A stage a killed run left in progress opens again where it was.
-        if (PuzzleControl* board = PuzzleControl::Instance()) board->ResumeSavedStage();
+        if (PuzzleControl* board = PuzzleControl::Instance()) board->stage().ResumeSavedStage();
     } else
         eng::Log::Error("main scene: the layout has no MainPage under " + sceneRoot->name);
     // A developer's shortcut (`--openView ui_sign`): one view or top dialog opened by name

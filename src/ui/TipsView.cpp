@@ -1,11 +1,17 @@
 #include "ui/TipsView.h"
 
+#include "data/DataManager.h"
 #include "engine/App.h"
 #include "engine/Layouts.h"
+#include "net/SDKManager.h"
 #include "tables/LocalizationManager.h"
 
 void TipsView::Awake() {
     // A layout attaches the children's widgets after this component: bind on first use.
+    if (Instance() != this) return;
+    _bridgeTips = SDKManager::tips().Connect([this](const std::string& text) { Show(text); });
+    _saveFailed =
+        DataManager::changed().saveFailed.Connect([this] { ShowByKey(DataManager::SaveFailedTipKey); });
 }
 
 void TipsView::bind() {

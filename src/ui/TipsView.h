@@ -5,6 +5,7 @@
 
 #include "engine/Format.h"
 #include "engine/Image.h"
+#include "engine/Signal.h"
 #include "engine/Singleton.h"
 #include "engine/Text.h"
 
@@ -40,4 +41,7 @@ class TipsView : public eng::SingletonBehaviour<TipsView> {
     float _distance = 120;
     eng::RoutineId _routine = 0;
     bool _bound = false;
+    // The bridge's tips and the save store's failure notice, while this is the tip view.
+    eng::Connection _bridgeTips;
+    eng::Connection _saveFailed;
 };

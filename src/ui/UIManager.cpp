@@ -4,6 +4,7 @@
 #include "engine/Log.h"
 #include "net/SDKManager.h"
 #include "ui/AudioManager.h"
+#include "ui/ViewCatalog.h"
 
 namespace {
 void index(std::vector<UIBase*>& views, std::map<std::string, UIBase*>& into, const char* kind) {
@@ -34,6 +35,11 @@ void collect(eng::Node* manager, const char* container, std::vector<UIBase*>& in
     }
 }
 }  // namespace
+
+void UIManager::Awake() {
+    if (Instance() != this) return;
+    _quitAsked = SDKManager::quitAsked().Connect([this] { ShowUI(views::kGameQuit); });
+}
 
 void UIManager::CollectViews() {
     collect(node(), kAllUI, AllUI);
@@ -142,7 +148,7 @@ void UIManager::AddEventButton(eng::Node* mTransform, const std::string& viewNam
         if (!button) return;
         std::string btn = StripClone(n->name);
         button->onClick.AddListener([window, btn] {
-            if (SDKManager* sdk = SDKManager::Instance()) sdk->UIEvent(window, btn);
+            if (SDKManager* sdk = SDKManager::Instance()) sdk->host().UIEvent(window, btn);
         });
     });
 }

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/Signal.h"
 #include "engine/Singleton.h"
 #include "ui/UIBase.h"
 #include "ui/UICache.h"
@@ -46,6 +47,7 @@ class UIManager : public eng::SingletonBehaviour<UIManager> {
     static void Traverse(eng::Node* root, const std::function<void(eng::Node*)>& onTraverse);
     static std::string StripClone(std::string name);
 
+    void Awake() override;
     const char* TypeName() const override { return "UIManager"; }
 
   private:
@@ -56,4 +58,6 @@ class UIManager : public eng::SingletonBehaviour<UIManager> {
     std::map<std::string, UIBase*> _uiDictionary;
     std::map<std::string, UIBase*> _topUiDic;
     std::vector<UICache> _showingUI;
+    // The host's back key opens the quit dialog.
+    eng::Connection _quitAsked;
 };

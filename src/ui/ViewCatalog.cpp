@@ -38,6 +38,24 @@ void make(eng::Node* n, const nlohmann::json&) {
 }
 }  // namespace
 
+namespace views {
+const char* const kBook = BookView::kViewName;
+const char* const kDailyVideo = DailyVideoView::kViewName;
+const char* const kExitGame = ExitGameView::kViewName;
+const char* const kGameFail = GameFailView::kViewName;
+const char* const kGameQuit = GameQuitView::kViewName;
+const char* const kGameSuccess = GameSuccessView::kViewName;
+const char* const kGetEnergy = GetEnergyView::kViewName;
+const char* const kMyPhoto = MyPhotoView::kViewName;
+const char* const kNotice = NoticeView::kViewName;
+const char* const kReward = RewardView::kViewName;
+const char* const kSaveBook = SaveBookView::kViewName;
+const char* const kSetting = SettingView::kViewName;
+const char* const kSign = SignView::kViewName;
+const char* const kWinPhone = WinPhoneView::kViewName;
+const char* const kWithDraw = WithDrawView::kViewName;
+}  // namespace views
+
 void RegisterViewComponents() {
     // The main scene's own parts.
     eng::Layouts::RegisterComponent("UIManager", make<UIManager>);

@@ -27,6 +27,7 @@
 #include "engine/Resources.h"
 #include "engine/Scenes.h"
 #include "engine/Settings.h"
+#include "features/ads/VideoPayout.h"
 #include "host/HostTestSupport.h"
 #include "net/NetWork.h"
 #include "net/SDKManager.h"
@@ -88,6 +89,8 @@ inline std::unique_ptr<srv::GameServer> StartReferenceServer(const std::filesyst
 
 class StartFixture : public ::testing::Test {
   protected:
+    // What the game does with a paid video (RunGame keeps one for the run).
+    VideoPayout payout;
     void SetUp() override {
         eng::App::Reset();
         eng::Settings::Clear();

@@ -37,7 +37,7 @@ class DataFixture : public ::testing::Test {
         eng::Clock::Set(At("2026-03-10 12:00:00"));
         eng::Random::Seed(7);
         eng::Settings::Clear();
-        SDKManager::SetInAuditFlag(false);
+        SDKManager::SetInAudit(false);
         eng::App::Reset();
         eng::Log::SetQuiet(true);
     }
@@ -48,7 +48,7 @@ class DataFixture : public ::testing::Test {
         std::filesystem::remove_all(_dir);
         eng::Clock::Reset();
         eng::Random::Unseed();
-        SDKManager::SetInAuditFlag(false);
+        SDKManager::SetInAudit(false);
         eng::Log::SetQuiet(false);
     }
 

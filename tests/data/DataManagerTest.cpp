@@ -11,6 +11,8 @@
 #include "engine/Image.h"
 #include "engine/Json.h"
 #include "engine/Text.h"
+#include "features/ads/VideoPayout.h"
+#include "features/withdraw/WeChatUtil.h"
 #include "host/HostTestSupport.h"
 #include "net/AddAdCountReq.h"
 #include "net/NetWork.h"
@@ -475,21 +477,21 @@ TEST_F(SaveStore, WithdrawMarksTheTierSpendsItsCoinsAndAsksTheServerOnlyWhenTheT
         for (const auto& r : server.requests()) lines.push_back(nettest::RawRequest::Parse(r).line);
         return lines;
     };
-    dm->withDraw(1);  // withDrawFlag 1: settled in the record alone
+    dm->withDraw(1, WeChatUtil::sendWithDraw);  // withDrawFlag 1: settled in the record alone
     EXPECT_EQ(NetWork::Instance()->requestCount(), 0u);
     PlayerData stored = Stored();
     EXPECT_TRUE(stored.drawDatas[0].isFinish);
     EXPECT_EQ(stored.adCoin, 95);
     EXPECT_EQ(dm->PlayerData()->drawDatas[0].moneyTime, eng::Clock::Now());
     EXPECT_EQ(dm->withDrawId(), 2);
-    dm->withDraw(2);
+    dm->withDraw(2, WeChatUtil::sendWithDraw);
     ASSERT_TRUE(PumpUntil([&] { return NetWork::Instance()->requestCount() == 0; }));
     EXPECT_EQ(sent(), std::vector<std::string>{"POST /withdraw HTTP/1.1"});
     EXPECT_TRUE(Stored().drawDatas[1].isFinish);
     EXPECT_EQ(Stored().adCoin, 75);
     EXPECT_EQ(dm->withDrawId(), 3);
     eng::LogCapture log;
-    dm->withDraw(9);
+    dm->withDraw(9, WeChatUtil::sendWithDraw);
     EXPECT_TRUE(log.hasError("not in the player's list"));
     EXPECT_EQ(Stored().adCoin, 75);
 }
@@ -619,8 +621,8 @@ TEST_F(SaveStore, CreditingAWatchedAdvert) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        SDKManager::SetInAuditFlag(c.audit);
-        p.AddAdCount(c.data, c.type);
+        SDKManager::SetInAudit(c.audit);
+        VideoPayout::Take(c.data, c.type);
         // A sent message reaches the server before the test moves on.
         ASSERT_TRUE(PumpUntil([&] { return NetWork::Instance()->requestCount() == 0; }));
         countTip();

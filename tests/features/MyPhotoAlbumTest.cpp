@@ -96,8 +96,8 @@ TEST_F(AlbumScene, APhotoPlaysForOneEnergyPointAndItsWinMovesNeitherLevelNorBook
     tap("btnPlay");
     ASSERT_TRUE(board->shown());
     EXPECT_EQ(board->ownPictureId(), id);
-    EXPECT_EQ(board->Horizontal(), 5);
-    EXPECT_EQ(board->Vertical(), 5);
+    EXPECT_EQ(board->board().Horizontal, 5);
+    EXPECT_EQ(board->board().Vertical, 5);
     EXPECT_EQ(player().Energy, energy - 1);
     EXPECT_EQ(shown("ui_myPhoto"), nullptr) << "the album gives way to the board";
     // Solved by hints, one tile home each.
@@ -115,7 +115,7 @@ TEST_F(AlbumScene, APhotoPlaysForOneEnergyPointAndItsWinMovesNeitherLevelNorBook
     player().Energy = 20;
     tap("btnEnterGame");
     EXPECT_TRUE(board->ownPictureId().empty());
-    EXPECT_EQ(board->Horizontal(), 3);
+    EXPECT_EQ(board->board().Horizontal, 3);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // The reward figures in the real main scene: a claim, the server's counters and a watched video
 // show on the home page's withdrawal progress and the board's coin label at once.
+#include "features/ads/VideoPayout.h"
 #include "features/withdraw/WithDrawView.h"
 #include "ui/MainSceneFixture.h"
 
@@ -40,10 +41,10 @@ TEST_F(RewardFigures, AClaimTheServersCountersAndAWatchedVideoShowAtOnce) {
     EXPECT_EQ(boardCoins(), "30");
     EXPECT_EQ(view->coinText->text, "15") << "the list's own label waits for its next opening";
 
-    player().AddAdCount(R"({"a_showId":"s"})", AdType::Normal);
+    VideoPayout::Take(R"({"a_showId":"s"})", AdType::Normal);
     EXPECT_EQ(boardCoins(), "31");
     EXPECT_FLOAT_EQ(homeProgress(), 31.0f / 60);
-    player().AddAdCount("{}", AdType::DailyVideo);
+    VideoPayout::Take("{}", AdType::DailyVideo);
     EXPECT_EQ(boardCoins(), "31") << "daily videos earn nothing";
 }
 

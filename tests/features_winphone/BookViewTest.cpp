@@ -101,7 +101,7 @@ TEST_F(Book, AVideoThatDoesNotPayOutSavesNothing) {
     BookView* v = open();
     ASSERT_TRUE(entry(v, 0)->btnImage->Click());
     ASSERT_TRUE(click("btnSave"));
-    sdk->PlayVideoCallBack("");
+    sdk->HandleHostMessage("PlayVideoCallBack", "");
     EXPECT_TRUE(saved().empty());
     EXPECT_FALSE(sdk->hasPendingVideo());
 }

@@ -107,7 +107,7 @@ class WinPhoneScene : public HostFixture {
     // The host finishes the requested rewarded video.
     void watchVideo() {
         ASSERT_TRUE(sdk->hasPendingVideo()) << "no video was requested";
-        sdk->PlayVideoCallBack(DesktopHost({}, "").MakeAdInfo(static_cast<int>(sdk->pendingAdType())));
+        sdk->HandleHostMessage("PlayVideoCallBack", DesktopHost({}, "").MakeAdInfo(static_cast<int>(sdk->pendingAdType())));
     }
     void run(float seconds, float dt = 1.0f / 60) {
         for (float t = 0; t < seconds; t += dt) eng::App::Get().Step(dt);

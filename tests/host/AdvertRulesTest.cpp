@@ -10,6 +10,7 @@
 #include "engine/Resources.h"
 #include "engine/Text.h"
 #include "host/DesktopHost.h"
+#include "net/PhotoAlbum.h"
 #include "tables/LocalizationManager.h"
 #include "tables/TableManager.h"
 #include "ui/TipsView.h"
@@ -58,7 +59,7 @@ class AdvertRules : public HostFixture {
     void watchOne() {
         dm->SetADCDTimes(0);
         sdk->PlayVideoAd(AdType::Normal, nullptr);
-        sdk->PlayVideoCallBack(adInfo);
+        sdk->HandleHostMessage("PlayVideoCallBack", adInfo);
         ASSERT_FLOAT_EQ(dm->ADCDTimes(), 3);
     }
 
@@ -95,7 +96,7 @@ TEST_F(AdvertRules, CooldownRefusesWithTheSecondsLeftRoundedUp) {
             EXPECT_EQ(host.count("playVideoAd"), calls + 1);
             EXPECT_EQ(sdk->pendingAdType(), AdType::Sign);
         }
-        sdk->PlayVideoCallBack("");
+        sdk->HandleHostMessage("PlayVideoCallBack", "");
         EXPECT_FALSE(ran);
     }
 }
@@ -163,16 +164,16 @@ TEST_F(AdvertRules, AnswerWithNoPendingRequestCreditsAsTheLastKindAsked) {
     dm->SetADCDTimes(0);
     int ran = 0;
     sdk->PlayVideoAd(AdType::DailyVideo, [&] { ++ran; });
-    sdk->PlayVideoCallBack(adInfo);
+    sdk->HandleHostMessage("PlayVideoCallBack", adInfo);
     dm->SetADCDTimes(0);
-    sdk->PlayVideoCallBack(adInfo);
+    sdk->HandleHostMessage("PlayVideoCallBack", adInfo);
     EXPECT_EQ(ran, 1);
     EXPECT_EQ(stored().adCoin, 1);
     EXPECT_GT(dm->ADCDTimes(), 2.9f);
 
     // An empty stray answer outside audit mode costs nothing and credits nothing.
     dm->SetADCDTimes(0);
-    sdk->PlayVideoCallBack("");
+    sdk->HandleHostMessage("PlayVideoCallBack", "");
     EXPECT_EQ(stored().adCoin, 1);
     EXPECT_EQ(dm->ADCDTimes(), 0);
 }
@@ -201,14 +202,14 @@ TEST_F(AdvertRules, BackKeyOpensTheQuitViewAndASavedPictureSaysSo) {
     EXPECT_TRUE(quit->activeSelf());
 
     eng::Settings::Set("photoFolder", (dir / "photos").string());
-    EXPECT_TRUE(sdk->SaveTexture("png", "a.png"));
+    EXPECT_TRUE(PhotoAlbum::SaveTexture("png", "a.png"));
     EXPECT_EQ(tipShown(), "saved");
 
     // A photo folder that cannot be made: an error, and no tip claiming the picture was saved.
     std::ofstream(dir / "blocker") << "a file where the folder would go";
     eng::Settings::Set("photoFolder", (dir / "blocker" / "photos").string());
     eng::LogCapture log;
-    EXPECT_FALSE(sdk->SaveTexture("png", "b.png"));
+    EXPECT_FALSE(PhotoAlbum::SaveTexture("png", "b.png"));
     EXPECT_TRUE(log.hasError("not saved"));
     EXPECT_EQ(tipShown(), "");
 }

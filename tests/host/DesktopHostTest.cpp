@@ -47,16 +47,16 @@ TEST_F(DesktopHostTest, AnswersComeFromTheConfigFile) {
     HostActivity::SetCurrent(desktop.get());
     eng::App::Reset();
     sdk = makeBridge();
-    EXPECT_FALSE(sdk->BeCheckUpdate());
-    EXPECT_TRUE(sdk->BeCheckAudit());
-    EXPECT_EQ(sdk->GetAuditTime(), "2030-01-02");
-    EXPECT_EQ(sdk->GetGameId(), "g-9");
-    EXPECT_EQ(sdk->GetVersion(), 12);
-    EXPECT_EQ(sdk->GetVersionURL(), "http://x/v.json");
-    EXPECT_FALSE(sdk->isWAppInstalled());
+    EXPECT_FALSE(sdk->host().BeCheckUpdate());
+    EXPECT_TRUE(sdk->host().BeCheckAudit());
+    EXPECT_EQ(sdk->host().GetAuditTime(), "2030-01-02");
+    EXPECT_EQ(sdk->host().GetGameId(), "g-9");
+    EXPECT_EQ(sdk->host().GetVersion(), 12);
+    EXPECT_EQ(sdk->host().GetVersionURL(), "http://x/v.json");
+    EXPECT_FALSE(sdk->host().isWAppInstalled());
     // The host seals it with the payload key; the bridge opens it.
     EXPECT_NE(desktop->CallString("getAs", {}), "secret-as");
-    EXPECT_EQ(sdk->GetAs(), "secret-as");
+    EXPECT_EQ(sdk->host().GetAs(), "secret-as");
 }
 
 TEST_F(DesktopHostTest, MalformedConfigFallsBackToTheDefaultsWithAnError) {
@@ -126,12 +126,12 @@ TEST_F(DesktopHostTest, RewardedVideoPaysOnlyWhenClosedAfterItsCountdown) {
 }
 
 TEST_F(DesktopHostTest, StatisticsCallsAreAppendedToTheEventsFile) {
-    sdk->SDKRegister("guid-a");
-    sdk->SDKLogin("guid-a");
-    sdk->UIEvent("ui_setting", "btnMusic");
-    sdk->Guide(2);
-    sdk->ClickLogin();
-    sdk->GameEntrance();
+    sdk->host().SDKRegister("guid-a");
+    sdk->host().SDKLogin("guid-a");
+    sdk->host().UIEvent("ui_setting", "btnMusic");
+    sdk->host().Guide(2);
+    sdk->host().ClickLogin();
+    sdk->host().GameEntrance();
     auto lines = readLines(dir / "events.jsonl");
     ASSERT_EQ(lines.size(), 6u);
     auto ui = nlohmann::json::parse(lines[2]);
@@ -224,7 +224,7 @@ TEST_F(DesktopHostTest, OverlayButtonsAnswerAsThePlayerDoes) {
     frames(1);
     EXPECT_EQ(skip, true);
 
-    sdk->ShowRecommendationList();
+    sdk->host().ShowRecommendationList();
     std::vector<std::string> listed;
     for (eng::Text* t :
          eng::App::Get().Root()->FindDeep("HostRecommend")->GetComponentsInChildren<eng::Text>())

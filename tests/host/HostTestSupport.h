@@ -13,6 +13,7 @@
 #include "engine/DateTime.h"
 #include "engine/Prefs.h"
 #include "engine/Settings.h"
+#include "features/ads/VideoPayout.h"
 #include "host/HostActivity.h"
 #include "net/SDKManager.h"
 
@@ -80,5 +81,7 @@ class HostFixture : public ::testing::Test {
     }
 
     RecordingHost host;
+    // What the game does with a paid video (RunGame keeps one for the run).
+    VideoPayout payout;
     std::filesystem::path dir;
 };

@@ -64,13 +64,13 @@ TEST_F(PickPhoto, AMalformedAnswerIsLoggedAndIgnoredAndTheRequestStaysOpen) {
     eng::LogCapture log;
     for (std::string bad : {std::string("relative/cat.jpg"), std::string("/tmp/a\nb.png"),
                             std::string("/tmp/a\0b.png", 13), "/" + std::string(5000, 'x')}) {
-        sdk->PickPhotoCallBack(bad);
+        sdk->HandleHostMessage("PickPhotoCallBack", bad);
         EXPECT_TRUE(got.empty()) << bad.size();
         EXPECT_TRUE(sdk->hasPendingPhoto());
     }
     EXPECT_TRUE(log.contains("not an absolute file path"));
     sdk->HandleHostMessage("PickPhotoCallBack", "/tmp/ok.png");
-    sdk->PickPhotoCallBack("/tmp/late.png");  // a second answer: nobody asked
+    sdk->HandleHostMessage("PickPhotoCallBack", "/tmp/late.png");  // a second answer: nobody asked
     EXPECT_EQ(got, std::vector<std::string>{"/tmp/ok.png"});
     EXPECT_TRUE(log.contains("nobody asked"));
 }

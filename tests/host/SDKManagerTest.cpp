@@ -4,6 +4,7 @@
 #include <thread>
 
 #include "HostTestSupport.h"
+#include "net/PhotoAlbum.h"
 #include "engine/Log.h"
 #include "engine/Texture.h"
 
@@ -25,19 +26,19 @@ TEST_F(HostFixture, GameCallsReachTheHostByMethodNameWithTheirArguments) {
     host.strings["getGameId"] = "g-1";
     host.strings["getVersionURL"] = "http://v/version.json";
 
-    sdk->SDKRegister("guid-new");
-    sdk->SDKLogin("guid-1");
-    sdk->UIEvent("ui_setting", "btnClose");
-    sdk->Guide(3);
-    sdk->ClickLogin();
-    sdk->GameEntrance();
-    sdk->ShowRecommendationList();
+    sdk->host().SDKRegister("guid-new");
+    sdk->host().SDKLogin("guid-1");
+    sdk->host().UIEvent("ui_setting", "btnClose");
+    sdk->host().Guide(3);
+    sdk->host().ClickLogin();
+    sdk->host().GameEntrance();
+    sdk->host().ShowRecommendationList();
     sdk->PlayVideoAd(AdType::WinPhone, nullptr);
-    EXPECT_EQ(sdk->GetVersion(), 7);
-    EXPECT_TRUE(sdk->BeCheckUpdate());
-    EXPECT_FALSE(sdk->BeCheckAudit());
-    EXPECT_EQ(sdk->GetGameId(), "g-1");
-    EXPECT_EQ(sdk->GetVersionURL(), "http://v/version.json");
+    EXPECT_EQ(sdk->host().GetVersion(), 7);
+    EXPECT_TRUE(sdk->host().BeCheckUpdate());
+    EXPECT_FALSE(sdk->host().BeCheckAudit());
+    EXPECT_EQ(sdk->host().GetGameId(), "g-1");
+    EXPECT_EQ(sdk->host().GetVersionURL(), "http://v/version.json");
 
     std::vector<std::string> names;
     for (auto& c : host.calls) names.push_back(c.method);
@@ -100,7 +101,7 @@ TEST_F(HostFixture, FullScreenSkipIsTheExactTextTrue) {
                    Case{"true ", false}, Case{"false", false}}) {
         std::optional<bool> got;
         sdk->PlayFullScreenAd([&](bool skip) { got = skip; });
-        sdk->PlayFullScreenCallBack(c.msg);
+        sdk->HandleHostMessage("PlayFullScreenCallBack", c.msg);
         ASSERT_TRUE(got.has_value()) << c.msg;
         EXPECT_EQ(*got, c.skip) << '"' << c.msg << '"';
     }
@@ -112,35 +113,35 @@ TEST_F(HostFixture, EachPendingHandlerRunsOnceAndANewRequestReplacesIt) {
     int first = 0, second = 0, interstitial = 0;
     sdk->PlayFullScreenAd([&](bool) { ++first; });
     sdk->PlayFullScreenAd([&](bool) { ++second; });
-    sdk->PlayFullScreenCallBack("true");
-    sdk->PlayFullScreenCallBack("true");
+    sdk->HandleHostMessage("PlayFullScreenCallBack", "true");
+    sdk->HandleHostMessage("PlayFullScreenCallBack", "true");
     EXPECT_EQ(first, 0);
     EXPECT_EQ(second, 1);
 
     sdk->PlayInteractionAd([&] { ++interstitial; });
-    sdk->PlayInteractionCallBack();
-    sdk->PlayInteractionCallBack();
+    sdk->HandleHostMessage("PlayInteractionCallBack", "");
+    sdk->HandleHostMessage("PlayInteractionCallBack", "");
     EXPECT_EQ(interstitial, 1);
     EXPECT_EQ(host.count("showInteractionAd"), 1u);
 
     // Callers pass no handler at all; the answer is then simply taken.
     sdk->PlayFullScreenAd(nullptr);
-    sdk->PlayFullScreenCallBack("true");
+    sdk->HandleHostMessage("PlayFullScreenCallBack", "true");
 }
 
 TEST_F(HostFixture, WeChatLoginAnswerGoesToThePendingHandlerOnlyOnce) {
     SDKManager* sdk = makeBridge();
-    sdk->WLoginCallBack("o:u");  // nothing pending: nothing happens, nothing breaks
+    sdk->HandleHostMessage("WLoginCallBack", "o:u");  // nothing pending: nothing happens, nothing breaks
 
     std::vector<std::string> codes;
     sdk->WLogin([&](const std::string& code) { codes.push_back(code); });
     EXPECT_EQ(host.count("wLogin"), 1u);
-    sdk->WLoginCallBack("openid-1:userid-1");
-    sdk->WLoginCallBack("openid-2:userid-2");
+    sdk->HandleHostMessage("WLoginCallBack", "openid-1:userid-1");
+    sdk->HandleHostMessage("WLoginCallBack", "openid-2:userid-2");
     EXPECT_EQ(codes, (std::vector<std::string>{"openid-1:userid-1"}));
 
     sdk->WLogin([&](const std::string& code) { codes.push_back("failed:" + code); });
-    sdk->WLoginCallBack("");
+    sdk->HandleHostMessage("WLoginCallBack", "");
     EXPECT_EQ(codes.back(), "failed:");
 }
 
@@ -166,7 +167,7 @@ TEST_F(HostFixture, FeedAdvertRunsBeforeAtOnceAndAfterOnceTheDelayHasPassed) {
     int before = 0, after = 0;
     sdk->PlayFeedAd([&] { ++before; }, [&] { ++after; });
     EXPECT_EQ(before, 1);
-    EXPECT_TRUE(sdk->isShowFeed);
+    EXPECT_TRUE(sdk->isShowFeed());
     EXPECT_EQ(host.count("showFeedAd"), 1u);
     frames(66);  // 1.1 s
     EXPECT_EQ(after, 0);
@@ -175,7 +176,7 @@ TEST_F(HostFixture, FeedAdvertRunsBeforeAtOnceAndAfterOnceTheDelayHasPassed) {
 
     sdk->CloseFeedAd();
     sdk->CloseFeedAd();  // already hidden: no second host call
-    EXPECT_FALSE(sdk->isShowFeed);
+    EXPECT_FALSE(sdk->isShowFeed());
     EXPECT_EQ(host.count("closeFeedAd"), 1u);
 
     sdk->PlayFeedAd();  // no actions at all, as views open it
@@ -213,20 +214,20 @@ TEST_F(HostFixture, CheckAuditTimePrefersTheStoredFlagOverTheHostDate) {
 }
 
 TEST_F(HostFixture, SaveTextureCreatesThePhotoFolderAndRefusesPaths) {
-    SDKManager* sdk = makeBridge();
+    makeBridge();
     std::filesystem::path photos = dir / "pictures" / "KVphoto";
     eng::Settings::Set("photoFolder", photos.string());
     ASSERT_FALSE(std::filesystem::exists(photos));
 
-    EXPECT_TRUE(sdk->SaveTexture("\x89PNG-one", "2026-03-10-12-00-00.png"));
-    EXPECT_TRUE(sdk->SaveTexture("\x89PNG-two", "2026-03-10-12-00-00.png"));  // replaces
+    EXPECT_TRUE(PhotoAlbum::SaveTexture("\x89PNG-one", "2026-03-10-12-00-00.png"));
+    EXPECT_TRUE(PhotoAlbum::SaveTexture("\x89PNG-two", "2026-03-10-12-00-00.png"));  // replaces
     std::ifstream in(photos / "2026-03-10-12-00-00.png", std::ios::binary);
     std::string got((std::istreambuf_iterator<char>(in)), {});
     EXPECT_EQ(got, "\x89PNG-two");
 
     // A picture is written as PNG that reads back the same.
     auto picture = eng::Texture::Create(3, 2, eng::Color::Hex(0x336699));
-    EXPECT_TRUE(sdk->SaveTexture(*picture, "pic.png"));
+    EXPECT_TRUE(PhotoAlbum::SaveTexture(*picture, "pic.png"));
     std::ifstream png(photos / "pic.png", std::ios::binary);
     auto back = eng::Texture::FromEncoded(std::string((std::istreambuf_iterator<char>(png)), {}));
     ASSERT_NE(back, nullptr);
@@ -235,7 +236,7 @@ TEST_F(HostFixture, SaveTextureCreatesThePhotoFolderAndRefusesPaths) {
 
     for (const char* bad : {"../escape.png", "sub/pic.png", "..", "..\\pic.png", "/tmp/abs.png", ""}) {
         eng::LogCapture log;
-        EXPECT_FALSE(sdk->SaveTexture("x", bad)) << bad;
+        EXPECT_FALSE(PhotoAlbum::SaveTexture("x", bad)) << bad;
         EXPECT_TRUE(log.hasError("not a bare file name")) << bad;
     }
     EXPECT_FALSE(std::filesystem::exists(dir / "pictures" / "escape.png"));
@@ -246,11 +247,11 @@ TEST_F(HostFixture, SaveTextureCreatesThePhotoFolderAndRefusesPaths) {
 
 TEST_F(HostFixture, PhotoFolderDefaultsToThePicturesFolder) {
     ::setenv("XDG_PICTURES_DIR", (dir / "Bilder").c_str(), 1);
-    EXPECT_EQ(SDKManager::PhotoFolder(), (dir / "Bilder" / "KVphoto").string());
+    EXPECT_EQ(PhotoAlbum::PhotoFolder(), (dir / "Bilder" / "KVphoto").string());
     ::unsetenv("XDG_PICTURES_DIR");
     const char* home = std::getenv("HOME");
     if (home) {
-        EXPECT_EQ(SDKManager::PhotoFolder(), (std::filesystem::path(home) / "Pictures" / "KVphoto").string());
+        EXPECT_EQ(PhotoAlbum::PhotoFolder(), (std::filesystem::path(home) / "Pictures" / "KVphoto").string());
     }
 }
 
@@ -258,9 +259,9 @@ TEST_F(HostFixture, BridgeWithoutAHostLogsInsteadOfCrashing) {
     HostActivity::SetCurrent(nullptr);
     SDKManager* sdk = makeBridge();
     eng::LogCapture log;
-    sdk->SDKLogin("g");
-    EXPECT_EQ(sdk->GetVersion(), 0);
-    EXPECT_FALSE(sdk->BeCheckUpdate());
+    sdk->host().SDKLogin("g");
+    EXPECT_EQ(sdk->host().GetVersion(), 0);
+    EXPECT_FALSE(sdk->host().BeCheckUpdate());
     EXPECT_TRUE(log.hasError("no host activity"));
 }
 
@@ -269,7 +270,7 @@ TEST_F(HostFixture, GetAsThatDoesNotDecryptGivesNothingAndAnError) {
     for (const char* answer : {"", "not base64!", "QUJD"}) {
         host.strings["getAs"] = answer;
         eng::LogCapture log;
-        EXPECT_EQ(sdk->GetAs(), "") << answer;
+        EXPECT_EQ(sdk->host().GetAs(), "") << answer;
         EXPECT_TRUE(log.hasError("getAs")) << answer;
     }
 }

@@ -16,7 +16,7 @@ TEST_F(HostFixture, AVideoEndsInExactlyOneOfItsTwoHandlers) {
     };
 
     ask(a);
-    sdk->PlayVideoCallBack("");  // the host reports a video that did not pay
+    sdk->HandleHostMessage("PlayVideoCallBack", "");  // the host reports a video that did not pay
     EXPECT_EQ(a.paid, 0);
     EXPECT_EQ(a.unpaid, 1);
 
@@ -24,15 +24,15 @@ TEST_F(HostFixture, AVideoEndsInExactlyOneOfItsTwoHandlers) {
     ask(c);  // the host plays one video at a time: b is over
     EXPECT_EQ(b.unpaid, 1);
     EXPECT_EQ(b.paid, 0);
-    sdk->PlayVideoCallBack(R"({"adId":"x"})");
+    sdk->HandleHostMessage("PlayVideoCallBack", R"({"adId":"x"})");
     EXPECT_EQ(c.paid, 1);
     EXPECT_EQ(c.unpaid, 0) << "a paid video is not also unpaid";
-    sdk->PlayVideoCallBack("");  // nothing waits any more
+    sdk->HandleHostMessage("PlayVideoCallBack", "");  // nothing waits any more
     EXPECT_EQ(c.unpaid, 0);
     EXPECT_EQ(a.unpaid + b.unpaid, 2);
     // Callers without an unpaid handler are as before.
     sdk->PlayVideoAd(AdType::Normal, [] {});
-    sdk->PlayVideoCallBack("");
+    sdk->HandleHostMessage("PlayVideoCallBack", "");
 }
 
 }  // namespace

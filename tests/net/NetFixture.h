@@ -28,13 +28,13 @@ class NetFixture : public ::testing::Test {
         eng::Prefs::Open(_storeDir.string());
         eng::App::Reset();
         eng::Settings::Clear();
-        SDKManager::SetInAuditFlag(false);
+        SDKManager::SetInAudit(false);
     }
     void TearDown() override {
         eng::App::Reset();
         eng::Http::Shutdown();
         eng::Settings::Clear();
-        SDKManager::SetInAuditFlag(false);
+        SDKManager::SetInAudit(false);
         eng::Prefs::Close();
         std::error_code ec;
         std::filesystem::remove_all(_storeDir, ec);

@@ -275,7 +275,7 @@ TEST_F(Transport, AuditModeSendsOnlyTheAuditReport) {
     NoCryption plain;
     RawServer server([&](const std::string&) { return Ok(plain, "{}"); });
     NetWork* net = MakeNet(server.base());
-    SDKManager::SetInAuditFlag(true);
+    SDKManager::SetInAudit(true);
     int calls = 0;
     EXPECT_EQ(net->Send(
                   "addadcount", "{}", [&](const std::string&) { ++calls; }, [&] { ++calls; }),
@@ -293,7 +293,7 @@ TEST_F(Transport, AuditModeSendsOnlyTheAuditReport) {
     ASSERT_TRUE(Pump([&] { return net->requestCount() == 0; }));
     EXPECT_TRUE(net->outbox().empty());
     // Out of audit mode later in the run, connect stays answered: isConnecting is still set.
-    SDKManager::SetInAuditFlag(false);
+    SDKManager::SetInAudit(false);
     back.reset();
     net->Connect("p", [&](bool ok) { back = ok; });
     EXPECT_FALSE(back);

@@ -47,7 +47,7 @@ class BoardTest : public ::testing::Test {
     }
 
     void deal(int stage) {
-        board->stageLv = stage;
+        board->stage().stageLv = stage;
         board->initSprites();
         board->createImages();
     }
@@ -56,7 +56,7 @@ class BoardTest : public ::testing::Test {
         for (float t = 0; t < seconds; t += 1.0f / 60) step();
     }
     eng::Vec2 centreOf(const eng::Node* n) { return eng::Input::WorldToDesign(n->WorldPosition()); }
-    eng::Vec2 centreOf(int cell) { return centreOf(board->cells[static_cast<size_t>(cell)]->node()); }
+    eng::Vec2 centreOf(int cell) { return centreOf(board->cells()[static_cast<size_t>(cell)]->node()); }
     void inject(eng::PointerAction a, eng::Vec2 p) {
         eng::Input::Inject(a, p);
         step();
@@ -76,18 +76,18 @@ class BoardTest : public ::testing::Test {
     // Press on a cell and wiggle across it, so the gesture begins and ends over the same cell.
     void wiggle(int cell) { dragPoints(centreOf(cell), centreOf(cell) + eng::Vec2{20, 0}); }
 
-    int tileAt(int cell) const { return board->cells[static_cast<size_t>(cell)]->spriteCell; }
+    int tileAt(int cell) const { return board->cells()[static_cast<size_t>(cell)]->spriteCell; }
     int cellHolding(int tile) const {
         for (int k = 0; k < board->board().shownCount(); ++k)
             if (tileAt(k) == tile) return k;
         return -1;
     }
-    bool marker(int cell) const { return board->cells[static_cast<size_t>(cell)]->imgRight->activeSelf(); }
+    bool marker(int cell) const { return board->cells()[static_cast<size_t>(cell)]->imgRight->activeSelf(); }
     // Two cells, both out of place.
     std::pair<int, int> twoMisplaced() const {
         int a = -1;
         for (int k = 0; k < board->board().shownCount(); ++k) {
-            if (board->cells[static_cast<size_t>(k)]->isRight()) continue;
+            if (board->cells()[static_cast<size_t>(k)]->isRight()) continue;
             if (a < 0)
                 a = k;
             else
@@ -98,9 +98,9 @@ class BoardTest : public ::testing::Test {
     // Every cell shows the tile the rules say it holds, and its marker agrees.
     void expectMirrored() {
         for (int k = 0; k < board->board().shownCount(); ++k) {
-            PuzzleCell* c = board->cells[static_cast<size_t>(k)];
+            PuzzleCell* c = board->cells()[static_cast<size_t>(k)];
             ASSERT_EQ(c->spriteCell, board->board().cell(k).spriteCell) << k;
-            ASSERT_EQ(c->GetItemSprite(), board->sprites[static_cast<size_t>(c->spriteCell)]) << k;
+            ASSERT_EQ(c->GetItemSprite(), board->sprites()[static_cast<size_t>(c->spriteCell)]) << k;
             ASSERT_EQ(marker(k), c->isRight()) << k;
         }
     }

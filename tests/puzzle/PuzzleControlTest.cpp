@@ -5,23 +5,23 @@ namespace {
 
 TEST_F(BoardTest, DealCutsThePictureIntoTheGridAndShowsEveryTile) {
     deal(1);
-    ASSERT_EQ(board->cells.size(), 16u);
-    ASSERT_EQ(board->sprites.size(), 16u);
-    EXPECT_EQ(board->tex->name(), "puzzle/pic_pt_4");
-    EXPECT_FALSE(board->tex->placeholder());  // a missing picture gets a stand-in, not the checker
+    ASSERT_EQ(board->cells().size(), 16u);
+    ASSERT_EQ(board->sprites().size(), 16u);
+    EXPECT_EQ(board->picture()->name(), "puzzle/pic_pt_4");
+    EXPECT_FALSE(board->picture()->placeholder());  // a missing picture gets a stand-in, not the checker
     // Tile 5 is row 1, column 1 of the picture, counted from the top-left.
-    EXPECT_FLOAT_EQ(board->sprites[5]->x, 162.5f);
-    EXPECT_FLOAT_EQ(board->sprites[5]->y, 650 - 2 * 162.5f);
-    EXPECT_FLOAT_EQ(board->sprites[5]->width, 162.5f);
+    EXPECT_FLOAT_EQ(board->sprites()[5]->x, 162.5f);
+    EXPECT_FLOAT_EQ(board->sprites()[5]->y, 650 - 2 * 162.5f);
+    EXPECT_FLOAT_EQ(board->sprites()[5]->width, 162.5f);
     // Cells sit row-major from the top-left of the 650 x 650 area.
-    eng::Rect area = board->content->node()->WorldRect();
+    eng::Rect area = board->parts().content->node()->WorldRect();
     EXPECT_FLOAT_EQ(area.size.x, 650);
     for (int k : {0, 3, 5, 15}) {
         eng::Vec2 want{area.center.x - 325 + 162.5f * (k % 4 + 0.5f),
                        area.center.y + 325 - 162.5f * (k / 4 + 0.5f)};
-        EXPECT_FLOAT_EQ(board->cells[static_cast<size_t>(k)]->node()->WorldPosition().x, want.x) << k;
-        EXPECT_FLOAT_EQ(board->cells[static_cast<size_t>(k)]->node()->WorldPosition().y, want.y) << k;
-        EXPECT_EQ(board->cells[static_cast<size_t>(k)]->node()->tag, "Cell");
+        EXPECT_FLOAT_EQ(board->cells()[static_cast<size_t>(k)]->node()->WorldPosition().x, want.x) << k;
+        EXPECT_FLOAT_EQ(board->cells()[static_cast<size_t>(k)]->node()->WorldPosition().y, want.y) << k;
+        EXPECT_EQ(board->cells()[static_cast<size_t>(k)]->node()->tag, "Cell");
     }
     expectMirrored();
 }
@@ -35,13 +35,13 @@ TEST_F(BoardTest, ADragSwapsTheTwoTilesAndTheFloatingTileFollowsTheFinger) {
     inject(eng::PointerAction::Down, from);
     inject(eng::PointerAction::Move, from + eng::Vec2{30, 0});
     inject(eng::PointerAction::Move, from + eng::Vec2{40, 25});
-    ASSERT_TRUE(board->DragImg->node()->activeInHierarchy());
-    EXPECT_EQ(board->DragImg->sprite, board->sprites[static_cast<size_t>(ta)]);
-    EXPECT_EQ(centreOf(board->DragImg->node()), (from + eng::Vec2{40, 25}));
+    ASSERT_TRUE(board->parts().DragImg->node()->activeInHierarchy());
+    EXPECT_EQ(board->parts().DragImg->sprite, board->sprites()[static_cast<size_t>(ta)]);
+    EXPECT_EQ(centreOf(board->parts().DragImg->node()), (from + eng::Vec2{40, 25}));
     EXPECT_EQ(tileAt(a), ta);  // the tile stays in its cell until the drop
     inject(eng::PointerAction::Move, to);
     inject(eng::PointerAction::Up, to);
-    EXPECT_FALSE(board->DragImg->node()->activeInHierarchy());
+    EXPECT_FALSE(board->parts().DragImg->node()->activeInHierarchy());
     EXPECT_EQ(tileAt(a), tb);
     EXPECT_EQ(tileAt(b), ta);
     expectMirrored();
@@ -76,7 +76,7 @@ TEST_F(BoardTest, APressOnALockedTileStartsTheCoolDownButMovesNothing) {
     int home = tileAt(x);
     drag(x, home);
     wait(0.6f);
-    ASSERT_TRUE(board->cells[static_cast<size_t>(home)]->isRight());
+    ASSERT_TRUE(board->cells()[static_cast<size_t>(home)]->isRight());
     ASSERT_TRUE(marker(home));
     auto [c, d] = twoMisplaced();
     int tc = tileAt(c);
@@ -98,7 +98,7 @@ TEST_F(BoardTest, DropsOnALockedTileOnItselfOrOutsideChangeNothing) {
     int home = tileAt(a);
     drag(a, home);
     wait(0.6f);
-    ASSERT_TRUE(board->cells[static_cast<size_t>(home)]->isRight());
+    ASSERT_TRUE(board->cells()[static_cast<size_t>(home)]->isRight());
 
     int c = twoMisplaced().first;
     int tc = tileAt(c);
@@ -119,7 +119,7 @@ TEST_F(BoardTest, DropsOnALockedTileOnItselfOrOutsideChangeNothing) {
         EXPECT_FALSE(log.contains("交换双方是：")) << drop.what;
         EXPECT_EQ(log.contains("Not Success, Continue Game"), drop.successTest) << drop.what;
         EXPECT_EQ(tileAt(c), tc) << drop.what;
-        EXPECT_FALSE(board->DragImg->node()->activeInHierarchy()) << drop.what;
+        EXPECT_FALSE(board->parts().DragImg->node()->activeInHierarchy()) << drop.what;
         EXPECT_FALSE(board->board().isDraging()) << drop.what;
         wait(0.6f);
     }
@@ -150,7 +150,7 @@ TEST_F(BoardTest, ASolvedBoardHidesItsLinesAndMarkers) {
         wait(0.6f);
     }
     ASSERT_TRUE(board->solved());
-    for (PuzzleCell* c : board->cells) {
+    for (PuzzleCell* c : board->cells()) {
         EXPECT_FALSE(c->imgRight->activeSelf());
         for (eng::Node* l : c->lines) EXPECT_FALSE(l->activeSelf());
     }
@@ -158,7 +158,7 @@ TEST_F(BoardTest, ASolvedBoardHidesItsLinesAndMarkers) {
 
 TEST_F(BoardTest, ABoardDealtSolvedIsFoundByTheFirstGestureOverACell) {
     deal(3);  // 1 x 1: dealt in place
-    ASSERT_TRUE(board->cells[0]->isRight());
+    ASSERT_TRUE(board->cells()[0]->isRight());
     wait(0.5f);
     EXPECT_FALSE(board->solved());
     wiggle(0);
@@ -170,9 +170,9 @@ TEST_F(BoardTest, TheHintSolvesTwoCrossedTilesInOneMove) {
     // Put every tile home but two that hold each other's pieces.
     for (int k = 0; k < 16; ++k)
         if (tileAt(k) != k)
-            board->ChangeCellSprite(board->cells[static_cast<size_t>(k)],
-                                    board->cells[static_cast<size_t>(cellHolding(k))]);
-    board->ChangeCellSprite(board->cells[6], board->cells[9]);
+            board->ChangeCellSprite(board->cells()[static_cast<size_t>(k)],
+                                    board->cells()[static_cast<size_t>(cellHolding(k))]);
+    board->ChangeCellSprite(board->cells()[6], board->cells()[9]);
     ASSERT_FALSE(board->solved());
     ASSERT_EQ(tileAt(6), 9);
     expectMirrored();
@@ -198,16 +198,16 @@ TEST_F(BoardTest, TheHintMovesTheFirstMisplacedTileHome) {
 
 TEST_F(BoardTest, ASmallerGridAfterALargerOneHidesTheSurplusCells) {
     deal(1);
-    eng::Node* firstCell = board->cells[0]->node();
+    eng::Node* firstCell = board->cells()[0]->node();
     deal(2);
-    ASSERT_EQ(board->cells.size(), 16u);  // pooled, not rebuilt
-    EXPECT_EQ(board->cells[0]->node(), firstCell);
+    ASSERT_EQ(board->cells().size(), 16u);  // pooled, not rebuilt
+    EXPECT_EQ(board->cells()[0]->node(), firstCell);
     for (int k = 0; k < 16; ++k)
-        EXPECT_EQ(board->cells[static_cast<size_t>(k)]->node()->activeSelf(), k < 4) << k;
+        EXPECT_EQ(board->cells()[static_cast<size_t>(k)]->node()->activeSelf(), k < 4) << k;
     for (int k = 4; k < 16; ++k)
-        EXPECT_EQ(board->cells[static_cast<size_t>(k)]->GetItemSprite(), nullptr) << k;
+        EXPECT_EQ(board->cells()[static_cast<size_t>(k)]->GetItemSprite(), nullptr) << k;
     // The 2 x 2 board fills the same 650 x 650 area and solves by drags over its four cells.
-    EXPECT_FLOAT_EQ(board->cells[3]->node()->size.x, 325);
+    EXPECT_FLOAT_EQ(board->cells()[3]->node()->size.x, 325);
     for (int k = 0; k < 4 && !board->solved(); ++k) {
         if (tileAt(k) == k) continue;
         drag(cellHolding(k), k);
@@ -218,12 +218,12 @@ TEST_F(BoardTest, ASmallerGridAfterALargerOneHidesTheSurplusCells) {
 
 TEST_F(BoardTest, PastTheTableTheSettingsGiveTheGridAndTheLastRecordThePicture) {
     deal(9);
-    EXPECT_EQ(board->Horizontal(), 6);
-    EXPECT_EQ(board->Vertical(), 5);
-    EXPECT_EQ(board->cells.size(), 30u);
-    EXPECT_EQ(board->tex->name(), "puzzle/pic_pt_6");
-    EXPECT_FLOAT_EQ(board->cells[0]->node()->size.x, 650.f / 6);
-    EXPECT_FLOAT_EQ(board->cells[0]->node()->size.y, 130);
+    EXPECT_EQ(board->board().Horizontal, 6);
+    EXPECT_EQ(board->board().Vertical, 5);
+    EXPECT_EQ(board->cells().size(), 30u);
+    EXPECT_EQ(board->picture()->name(), "puzzle/pic_pt_6");
+    EXPECT_FLOAT_EQ(board->cells()[0]->node()->size.x, 650.f / 6);
+    EXPECT_FLOAT_EQ(board->cells()[0]->node()->size.y, 130);
     expectMirrored();
 }
 
@@ -231,12 +231,12 @@ TEST_F(BoardTest, AMissingGridSettingStopsTheStageWithTheBoardEmpty) {
     deal(1);
     TableManager::RefreshTbl("Config", R"([{"key":"StageVertical","value":"5"}])");
     eng::LogCapture log;
-    board->stageLv = 4;
+    board->stage().stageLv = 4;
     EXPECT_ANY_THROW(board->initSprites());
     EXPECT_TRUE(log.hasError("config no key:StageHorizontal"));
-    EXPECT_TRUE(board->sprites.empty());
-    EXPECT_EQ(board->tex, nullptr);
-    for (PuzzleCell* c : board->cells) EXPECT_FALSE(c->node()->activeSelf());
+    EXPECT_TRUE(board->sprites().empty());
+    EXPECT_EQ(board->picture(), nullptr);
+    for (PuzzleCell* c : board->cells()) EXPECT_FALSE(c->node()->activeSelf());
 }
 
 }  // namespace

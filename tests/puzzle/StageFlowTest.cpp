@@ -66,21 +66,21 @@ TEST_F(StageFlow, PlayChargesTheEnergyAndTheCountdownShowsAndWarnsOnce) {
     EXPECT_FLOAT_EQ(audio->mainAudio->pitch, 1);
     wait(0.2f);
     EXPECT_EQ(textOf("gameTime"), "15");
-    EXPECT_EQ(timeAni->CurrentAnimation(0), PuzzleControl::kWarnAnimation);
+    EXPECT_EQ(timeAni->CurrentAnimation(0), ::StageFlow::kWarnAnimation);
     EXPECT_FLOAT_EQ(audio->mainAudio->pitch, 2) << "the music runs at double speed";
-    EXPECT_TRUE(board->clock.isShowAni);
+    EXPECT_TRUE(board->stage().clock.isShowAni);
 
     // The hint and the recommendation list leave the countdown running.
-    float left = board->clock.remainTime;
+    float left = board->stage().clock.remainTime;
     tap("btnBox");
     tap("btnTip");
-    EXPECT_LT(board->clock.remainTime, left);
-    EXPECT_TRUE(board->clock.isUpdateTime);
+    EXPECT_LT(board->stage().clock.remainTime, left);
+    EXPECT_TRUE(board->stage().clock.isUpdateTime);
     host->AnswerVideo(false);
     step();
 
     wait(15.5f);
-    EXPECT_FALSE(board->clock.isUpdateTime);
+    EXPECT_FALSE(board->stage().clock.isUpdateTime);
     EXPECT_EQ(textOf("gameTime"), "0") << "the frame that ends the countdown shows 0";
     ASSERT_NE(shown("ui_gameFail"), nullptr);
     EXPECT_TRUE(board->shown()) << "the board stays behind the failure dialog";
@@ -97,7 +97,7 @@ TEST_F(StageFlow, FeatureScreensFromTheBoardPauseAndResumeButFromTheHomePageLeav
     tap("MainPage/btnSign");
     ASSERT_NE(shown("ui_sign"), nullptr);
     closeView("ui_sign");
-    EXPECT_FALSE(board->clock.isUpdateTime);
+    EXPECT_FALSE(board->stage().clock.isUpdateTime);
 
     play();
     wait(1);
@@ -105,14 +105,14 @@ TEST_F(StageFlow, FeatureScreensFromTheBoardPauseAndResumeButFromTheHomePageLeav
         tap(std::string("PuzzlePanel/") + button);
         ASSERT_NE(ui->CurrentUI(), nullptr) << button;
         std::string view = ui->CurrentUI()->uiName();
-        EXPECT_FALSE(board->clock.isUpdateTime) << view;
-        float left = board->clock.remainTime;
+        EXPECT_FALSE(board->stage().clock.isUpdateTime) << view;
+        float left = board->stage().clock.remainTime;
         wait(1);
-        EXPECT_FLOAT_EQ(board->clock.remainTime, left) << "paused under " << view;
+        EXPECT_FLOAT_EQ(board->stage().clock.remainTime, left) << "paused under " << view;
         closeView(view);
-        EXPECT_TRUE(board->clock.isUpdateTime) << "resumed after " << view;
+        EXPECT_TRUE(board->stage().clock.isUpdateTime) << "resumed after " << view;
         wait(0.5f);
-        EXPECT_LT(board->clock.remainTime, left);
+        EXPECT_LT(board->stage().clock.remainTime, left);
     }
 
     // A screen this build does not have covers nothing, so the countdown goes on. (A fresh
@@ -123,14 +123,14 @@ TEST_F(StageFlow, FeatureScreensFromTheBoardPauseAndResumeButFromTheHomePageLeav
     play();
     tap("PuzzlePanel/btnDaily");
     EXPECT_EQ(ui->CurrentUI(), nullptr);
-    EXPECT_TRUE(board->clock.isUpdateTime);
+    EXPECT_TRUE(board->stage().clock.isUpdateTime);
 }
 
 TEST_F(StageFlow, WinningRaisesTheLevelUnlocksTheBookAndGlidesThePictureIntoTheDialog) {
     loadMain();
     play();
     solve();
-    EXPECT_FALSE(board->clock.isUpdateTime);
+    EXPECT_FALSE(board->stage().clock.isUpdateTime);
     EXPECT_EQ(shown("ui_gameSuccess"), nullptr) << "a second passes first";
     wait(0.9f);
     EXPECT_EQ(shown("ui_gameSuccess"), nullptr);
@@ -180,16 +180,16 @@ TEST_F(StageFlow, LosingOffersExtraTimeForAVideoAndGivingUpKeepsTheLevel) {
     host->AnswerVideo(false);
     step();
     EXPECT_NE(shown("ui_gameFail"), nullptr);
-    EXPECT_FALSE(board->clock.isUpdateTime);
+    EXPECT_FALSE(board->stage().clock.isUpdateTime);
     data->SetADCDTimes(0);
     tap("btnTime");
     ASSERT_TRUE(host->videoPending());
     host->AnswerVideo(true);
     step();
     EXPECT_EQ(shown("ui_gameFail"), nullptr);
-    EXPECT_TRUE(board->clock.isUpdateTime);
-    EXPECT_NEAR(board->clock.remainTime, 30, 0.1f);
-    EXPECT_FALSE(board->clock.isShowAni);
+    EXPECT_TRUE(board->stage().clock.isUpdateTime);
+    EXPECT_NEAR(board->stage().clock.remainTime, 30, 0.1f);
+    EXPECT_FALSE(board->stage().clock.isShowAni);
     EXPECT_FLOAT_EQ(audio->mainAudio->pitch, 1);
 
     wait(30.1f);
@@ -209,7 +209,7 @@ TEST_F(StageFlow, TheExitDialogLocksItsButtonsThenStaysOrLeaves) {
     int energy = player().Energy;
     tap("btnBack");
     ASSERT_NE(shown("ui_exitGame"), nullptr);
-    EXPECT_FALSE(board->clock.isUpdateTime);
+    EXPECT_FALSE(board->stage().clock.isUpdateTime);
     for (const char* b : {"btnSure", "btnCancel", "btnClose"}) EXPECT_FALSE(interactable(b)) << b;
     tap("btnCancel");
     EXPECT_NE(shown("ui_exitGame"), nullptr) << "a locked button does nothing";
@@ -217,7 +217,7 @@ TEST_F(StageFlow, TheExitDialogLocksItsButtonsThenStaysOrLeaves) {
     for (const char* b : {"btnSure", "btnCancel", "btnClose"}) EXPECT_TRUE(interactable(b)) << b;
     tap("btnClose");
     EXPECT_EQ(shown("ui_exitGame"), nullptr);
-    EXPECT_TRUE(board->clock.isUpdateTime) << "staying resumes the countdown";
+    EXPECT_TRUE(board->stage().clock.isUpdateTime) << "staying resumes the countdown";
 
     tap("btnBack");
     wait(0.55f);
@@ -236,7 +236,7 @@ TEST_F(StageFlow, ANonPositiveDelayUnlocksTheDialogsAtOnce) {
     for (const char* b : {"btnSure", "btnCancel", "btnClose"}) EXPECT_TRUE(interactable(b)) << b;
     tap("btnCancel");
     setConfig({{"delayTime", "-1"}});
-    board->clock.remainTime = 0.01f;
+    board->stage().clock.remainTime = 0.01f;
     wait(0.1f);
     ASSERT_NE(shown("ui_gameFail"), nullptr);
     EXPECT_TRUE(interactable("btnClose"));
@@ -254,7 +254,7 @@ TEST_F(StageFlow, AFullScreenAdvertFollowsAResultDialogOnlyAboveTheStageAndByCha
         setConfig({{"FullAdStage", "5"}, {"FullAdProp", c.prop}});
         player().GameLevel = c.level;
         play();
-        board->clock.remainTime = 0.01f;
+        board->stage().clock.remainTime = 0.01f;
         wait(0.1f);
         ASSERT_NE(shown("ui_gameFail"), nullptr);
         wait(0.55f);

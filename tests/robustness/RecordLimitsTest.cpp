@@ -31,11 +31,11 @@ TEST_F(RecordLimits, CountersAtTheTopOfTheRangeStayThere) {
     PlayerData p = PlayerData::CreatePlayerData();
     p.GameLevel = p.Energy = p.adCoin = p.adCount = p.todayVideoNum = INT_MAX;
     DataManager* dm = LoadStored(p);
-    SDKManager::SetInAuditFlag(true);  // no report, no tip: only the counting
+    SDKManager::SetInAudit(true);  // no report, no tip: only the counting
     dm->LevelAdd();
     dm->addEnengy(5);
     dm->AddVideoProgress();
-    dm->PlayerData()->AddAdCount("", AdType::Normal);
+    dm->PlayerData()->AddAdCount(AdType::Normal);
     const PlayerData& live = *dm->PlayerData();
     EXPECT_EQ(live.GameLevel, INT_MAX);
     EXPECT_EQ(live.Energy, INT_MAX);

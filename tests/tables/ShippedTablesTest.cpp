@@ -34,7 +34,7 @@ class ShippedTables : public TablesFixture, public ::testing::WithParamInterface
     void SetUp() override {
         TablesFixture::SetUp();
         eng::Resources::SetRoot(PINTU_ASSETS);
-        SDKManager::SetInAuditFlag(GetParam());
+        SDKManager::SetInAudit(GetParam());
         eng::LogCapture log;
         TableManager::Init();
         _errors = log.errors();

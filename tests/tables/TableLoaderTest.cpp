@@ -68,7 +68,7 @@ TEST_F(TableLoader, StoredCopiesOverrideShippedTextUnlessEmpty) {
     EXPECT_EQ(TableManager::GetTable<SignTbl>()->list.size(), 3u);
     EXPECT_EQ(TableManager::GetTable<StageTbl>()->list.size(), 2u);
 
-    SDKManager::SetInAuditFlag(true);
+    SDKManager::SetInAudit(true);
     TableManager::Init();
     EXPECT_EQ(TableManager::GetTable<SignTbl>()->list.size(), 3u);
 }
@@ -89,13 +89,13 @@ TEST_F(TableLoader, AuditFlagPicksTheAuditFolderAndLoadsEverythingThere) {
     write("Config", "Sign.json", R"([{"day":1}])");
     write("Config_Audit", "Sign.json", R"([{"day":1},{"day":2}])");
     write("Config_Audit", "zhhans.txt", "a=b\n");
-    SDKManager::SetInAuditFlag(true);
+    SDKManager::SetInAudit(true);
     eng::LogCapture log;
     TableManager::Init();
     EXPECT_EQ(TableManager::GetTable<SignTbl>()->list.size(), 2u);
     EXPECT_TRUE(log.hasError("获取表格出错，请检查是否有该表格zhhansTbl ,并生成了相关的类"));
 
-    SDKManager::SetInAuditFlag(false);
+    SDKManager::SetInAudit(false);
     TableManager::Init();
     EXPECT_EQ(TableManager::GetTable<SignTbl>()->list.size(), 1u);
 }

@@ -23,12 +23,12 @@ class TablesFixture : public ::testing::Test {
         eng::Resources::SetRoot(_dir + "/assets");
         std::filesystem::create_directories(_dir + "/assets/Config");
         std::filesystem::create_directories(_dir + "/assets/Config_Audit");
-        SDKManager::SetInAuditFlag(false);
+        SDKManager::SetInAudit(false);
         TableManager::allDics.clear();
     }
     void TearDown() override {
         TableManager::allDics.clear();
-        SDKManager::SetInAuditFlag(false);
+        SDKManager::SetInAudit(false);
         eng::App::Reset();
         eng::Prefs::Close();
         eng::Resources::SetRoot("assets");

@@ -21,6 +21,7 @@
 #include "engine/Scenes.h"
 #include "engine/Settings.h"
 #include "engine/Text.h"
+#include "features/ads/VideoPayout.h"
 #include "host/DesktopHost.h"
 #include "net/SDKManager.h"
 #include "puzzle/PuzzleControl.h"
@@ -35,6 +36,8 @@
 
 class MainSceneTest : public ::testing::Test {
   protected:
+    // What the game does with a paid video (RunGame keeps one for the run).
+    VideoPayout payout;
     static constexpr float kDt = 1.0f / 60;
 
     void SetUp() override {

@@ -10,6 +10,7 @@
 #include "ui/AtlasManager.h"
 #include "ui/TipsView.h"
 #include "ui/UIManager.h"
+#include "ui/ViewCatalog.h"
 
 namespace {
 const std::vector<int>& books() {
@@ -63,7 +64,7 @@ void BookCell::clickHandler() {
         return;
     }
     if (UIManager* ui = UIManager::Instance())
-        ui->ShowTopUi("ui_saveBook", {BookRules::PicturePath(_cfg.BookID), _cfg.StageName});
+        ui->ShowTopUi(views::kSaveBook, {BookRules::PicturePath(_cfg.BookID), _cfg.StageName});
 }
 
 void BookCell::DumpProps(nlohmann::json& props) const {

@@ -7,6 +7,7 @@
 #include "engine/Log.h"
 #include "engine/Resources.h"
 #include "features/book/BookRules.h"
+#include "net/PhotoAlbum.h"
 #include "net/SDKManager.h"
 #include "tables/Config.h"
 #include "ui/AtlasManager.h"
@@ -72,6 +73,6 @@ void SaveBookView::savePicture() {
         eng::Log::Error("SaveBookView: there is no picture to save");
         return;
     }
-    if (SDKManager* sdk = SDKManager::Instance())
-        sdk->SaveTexture(*imgSave->sprite->texture, BookRules::SaveFileName(eng::Clock::Now()));
+    if (SDKManager::Instance())
+        PhotoAlbum::SaveTexture(*imgSave->sprite->texture, BookRules::SaveFileName(eng::Clock::Now()));
 }

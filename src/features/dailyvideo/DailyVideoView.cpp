@@ -7,6 +7,7 @@
 #include "net/SDKManager.h"
 #include "tables/Config.h"
 #include "ui/UIManager.h"
+#include "ui/ViewCatalog.h"
 
 namespace {
 
@@ -88,7 +89,7 @@ void DailyVideoView::VideoBack() {
     auto* dm = DataManager::Instance();
     if (!dm) return;
     dm->AddVideoProgress();
-    if (auto* ui = UIManager::Instance()) ui->ShowUI("ui_notice", {reward::Text("DailyVideo_Showtip")});
+    if (auto* ui = UIManager::Instance()) ui->ShowUI(views::kNotice, {reward::Text("DailyVideo_Showtip")});
     dm->SavePlayerData();
 }
 

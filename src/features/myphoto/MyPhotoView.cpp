@@ -18,6 +18,7 @@
 #include "ui/MainPage.h"
 #include "ui/TipsView.h"
 #include "ui/UIManager.h"
+#include "ui/ViewCatalog.h"
 
 namespace {
 constexpr const char* kGridOn = "ui_btn_orange";
@@ -207,7 +208,7 @@ void MyPhotoView::play(const std::string& id) {
     UIManager* ui = UIManager::Instance();
     if (!player || player->Energy < MyPhotoRules::kEnergy) {
         eng::Log::Info("MyPhotoView: not enough energy, asking for ui_getEnergy");
-        if (ui) ui->ShowTopUi("ui_getEnergy");
+        if (ui) ui->ShowTopUi(views::kGetEnergy);
         return;
     }
     PuzzleControl* board = PuzzleControl::Instance();

@@ -21,6 +21,7 @@
 #include "ui/AtlasManager.h"
 #include "ui/TipsView.h"
 #include "ui/UIManager.h"
+#include "ui/ViewCatalog.h"
 
 namespace {
 
@@ -201,7 +202,7 @@ void WinPhoneView::Update(float dt) {
 void WinPhoneView::hideMe() {
     if (UIManager* ui = UIManager::Instance()) ui->CloseUI();
     // Opened over a stage, the screen paused its countdown.
-    if (PuzzleControl* board = PuzzleControl::Instance()) board->continueGame();
+    if (PuzzleControl* board = PuzzleControl::Instance()) board->stage().continueGame();
 }
 
 void WinPhoneView::showChangeTips() {
@@ -260,7 +261,7 @@ void WinPhoneView::ReadSignInfo(int phoneChip, int totalPhoneChipCount) {
     UpdatePhoneChipSchedule();
     refreshCalendar();
     if (UIManager* ui = UIManager::Instance())
-        ui->ShowTopUi("ui_reward", {ERewardType::WinPhone_PhoneChip, phoneChip});
+        ui->ShowTopUi(views::kReward, {ERewardType::WinPhone_PhoneChip, phoneChip});
 }
 
 void WinPhoneView::turnHandler() {
@@ -349,11 +350,11 @@ void WinPhoneView::ShowAwardView(int endIndex, int money, int rewardType, int co
     UIManager* ui = UIManager::Instance();
     if (!ui) return;
     if (money > 0) {
-        ui->ShowTopUi("ui_reward", {ERewardType::Energy, money});
+        ui->ShowTopUi(views::kReward, {ERewardType::Energy, money});
     } else if (rewardType == WinPhoneMiscTbl::RMB_CHIP) {
-        ui->ShowTopUi("ui_reward", {ERewardType::WinPhone_MoneyChip, count});
+        ui->ShowTopUi(views::kReward, {ERewardType::WinPhone_MoneyChip, count});
     } else if (rewardType == WinPhoneMiscTbl::HUAWEI_CHIP) {
-        ui->ShowTopUi("ui_reward", {ERewardType::WinPhone_PhoneChip, count});
+        ui->ShowTopUi(views::kReward, {ERewardType::WinPhone_PhoneChip, count});
     }
 }
 

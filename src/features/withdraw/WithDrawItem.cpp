@@ -133,7 +133,7 @@ void WithDrawItem::ClickGet() {
     // A row whose tier left the table cannot be claimed (its cost is unknown).
     if (!cfg) return;
     if (!CheckWeChat()) return;
-    dm->withDraw(vo.id);
+    dm->withDraw(vo.id, WeChatUtil::sendWithDraw);
     if (const WithDrawData* now = p->GetWithDrawData(vo.id)) setData(*now);
     if (_view) _view->freshCoin();
 }
