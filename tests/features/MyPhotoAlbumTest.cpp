@@ -86,11 +86,6 @@ TEST_F(AlbumScene, APhotoPlaysForOneEnergyPointAndItsWinMovesNeitherLevelNorBook
     MyPhotoStore::SetGrid(5);
     int energy = player().Energy, level = player().GameLevel, coins = player().adCoin;
     tap("btnMyPhoto");
-    step();
-    // A press on the album first: in this in-process drive the first press on a cell made while
-    // the home page's click was being handled does not reach its button (the play scripts' taps
-    // do); see the branch's report.
-    tap("ui_myPhoto");
     ASSERT_NE(shown("ui_myPhoto"), nullptr);
     ASSERT_NE(shown("btnPlay"), nullptr);
     tap("btnPlay");

@@ -13,6 +13,7 @@
 #include "engine/Button.h"
 #include "engine/DateTime.h"
 #include "engine/Engine.h"
+#include "engine/GridLayout.h"
 #include "engine/Input.h"
 #include "engine/Layouts.h"
 #include "engine/Prefs.h"
@@ -136,11 +137,14 @@ class MainSceneTest : public ::testing::Test {
         });
         return found;
     }
-    // Taps a shown node as a pointer would: press and release at its centre, one frame each.
+    // Taps a shown node as a pointer would: press and release at its centre, one frame each. The
+    // grids are laid out first, as the frame does before input and drawing: a cell cloned since
+    // the last frame still stands where its template was until then.
     void tap(const std::string& name) {
+        eng::GridLayout::ApplyAll(eng::App::Get().Root());
         eng::Node* n = shown(name);
         ASSERT_NE(n, nullptr) << name << " is not shown";
-        eng::Vec2 at = eng::Input::WorldToDesign(n->WorldPosition());
+        eng::Vec2 at = eng::Input::WorldToDesign(n->WorldRect().center);
         eng::Input::Inject(eng::PointerAction::Down, at);
         step();
         eng::Input::Inject(eng::PointerAction::Up, at);
