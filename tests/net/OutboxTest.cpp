@@ -147,6 +147,7 @@ TEST_F(Outboxes, AnAnswerThatDoesNotReadIsAFailedTry) {
         {"not an envelope", builtIn.ConductEncryption(R"(["success","{}"])")},
         {"under another key",
          Cryption("0123456789abcdef").ConductEncryption(R"({"status":"success","msg":"{}"})")},
+        {"past the answer cap", std::string(eng::kMaxBodyBytes + 1, 'a')},
     };
     for (const auto& [name, body] : bodies) {
         SCOPED_TRACE(name);
