@@ -10,6 +10,8 @@
 #include <iostream>
 #include <mutex>
 #include <thread>
+#include <tuple>
+#include <type_traits>
 
 namespace srv {
 namespace {
@@ -36,6 +38,44 @@ std::string Printable(const std::string& s) {
     std::string out;
     for (char c : s.substr(0, 64)) out += (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) ? '?' : c;
     return s.size() > 64 ? out + "..." : out;
+}
+
+// The id a game sends with "addadcount" and "checkaudit" (lib/Reports.h). A game that sends none
+// writes no key or, as its serializer writes a string it never set, "".
+struct ReportIdField {
+    std::string reportId;
+    PINTU_JSON(ReportIdField, reportId)
+};
+
+// The advert information is the host's to fill; each text is kept, so each is bounded.
+constexpr size_t kMaxAdInfoText = 256;
+
+// The name of the first text field of rec longer than bound, or nullptr.
+template <class T>
+const char* OverlongText(const T& rec, size_t bound) {
+    const char* found = nullptr;
+    std::apply(
+        [&](const auto&... f) {
+            (
+                [&] {
+                    using M = std::decay_t<decltype(rec.*(f.member))>;
+                    if constexpr (std::is_same_v<M, std::string>)
+                        if (!found && (rec.*(f.member)).size() > bound) found = f.name;
+                }(),
+                ...);
+        },
+        T::JsonFields());
+    return found;
+}
+
+bool EndsWith(const std::string& s, const std::string& tail) {
+    return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
+}
+
+long long UnixNow() {
+    return std::chrono::duration_cast<std::chrono::seconds>(
+               std::chrono::system_clock::now().time_since_epoch())
+        .count();
 }
 
 bool ParseInt(const std::string& s, int& out) {
@@ -227,6 +267,19 @@ GameServer::Reply GameServer::Dispatch(const Exchange& e, std::optional<Cryption
     std::string why;
     auto bad = [&] { return Reply::Error(kBadRecord, "bad record: " + why); };
     auto read = [&](auto& record) { return eng::FromJson(plain, record, &why); };
+    // A report: its record and its id from one reading of the text.
+    ReportKey report;
+    auto readReport = [&](auto& record) {
+        std::optional<nlohmann::json> j = eng::json::Parse(plain, &why);
+        ReportIdField field;
+        if (!j || !eng::FromJsonValue(*j, record, &why) || !eng::FromJsonValue(*j, field, &why)) return false;
+        if (!field.reportId.empty() && !IsReportId(field.reportId)) {
+            why = "reportId must be 32 lower-case hex characters";
+            return false;
+        }
+        report = {field.reportId, UnixNow()};
+        return true;
+    };
 
     switch (m) {
         case Message::Connect: {
@@ -244,12 +297,14 @@ GameServer::Reply GameServer::Dispatch(const Exchange& e, std::optional<Cryption
         }
         case Message::CheckAudit: {
             CheckAuditReq req;
-            if (!read(req)) return bad();
-            if (req.content.size() > kMaxIdLength + 16) {
-                why = "content too long";
+            if (!readReport(req)) return bad();
+            static const std::string kTail = "-inAudit";
+            if (!EndsWith(req.content, kTail) || req.content.size() > kMaxIdLength + kTail.size()) {
+                why = "content must be a game id of at most 128 bytes followed by -inAudit";
                 return bad();
             }
-            _storage->RecordAuditReport(req.content);
+            if (!_storage->RecordAuditReport(req.content, report))
+                Log("checkaudit: a report sent again, recorded once");
             return Reply{true, "{}", {}};  // the game never reads this answer
         }
         case Message::SyncAdCount: {
@@ -258,14 +313,21 @@ GameServer::Reply GameServer::Dispatch(const Exchange& e, std::optional<Cryption
         }
         case Message::AddAdCount: {
             AddAdCountReq req;
-            if (!read(req)) return bad();
+            if (!readReport(req)) return bad();
             // Daily videos pay no coin, and no other kind of video exists.
             if (req.adType != 1 && req.adType != 3 && req.adType != 4) {
                 why = "adType " + std::to_string(req.adType) + " earns no coin";
                 return bad();
             }
-            Figures f = _storage->CreditAdView(session->playerId, req.adType, eng::ToJson(req.aAdInfo));
-            return Reply::Success(SyncAdCountResp{f.adCoin, f.adCount});
+            if (const char* field = OverlongText(req.aAdInfo, kMaxAdInfoText)) {
+                why = std::string("aAdInfo.") + field + " longer than 256 bytes";
+                return bad();
+            }
+            Credit c =
+                _storage->CreditAdView(session->playerId, req.adType, eng::ToJson(req.aAdInfo), report);
+            // A report sent again after its answer was lost gets that answer once more.
+            if (c.replay) Log("addadcount: a report sent again, answered as the first time");
+            return Reply::Success(SyncAdCountResp{c.figures.adCoin, c.figures.adCount});
         }
         case Message::BindWeChat: {
             BindWeChatReq req;

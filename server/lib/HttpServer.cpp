@@ -182,6 +182,12 @@ class HttpServer::Impl::Connection : public std::enable_shared_from_this<Connect
     void OnBody(beast::error_code ec) {
         if (_closed) return;
         if (ec == http::error::body_limit) return Refuse(413, "payload too large");
+        // A body that breaks HTTP's framing (a chunk size that is no number) is answered like any
+        // other malformed request; one cut off by the client's close is not answered.
+        if (ec && ec.category() == beast::http::make_error_code(http::error::bad_chunk).category() &&
+            ec != http::error::partial_message && ec != http::error::end_of_stream &&
+            ec != http::error::short_read)
+            return Refuse(400, "bad request");
         if (ec) return Close();
         Disarm();
         auto req = _parser->release();

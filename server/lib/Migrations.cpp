@@ -107,6 +107,30 @@ ALTER TABLE withdrawals
   ADD CONSTRAINT withdrawals_status CHECK(status IN ('pending', 'paid'));
 CREATE INDEX withdrawals_pending ON withdrawals(payout_id) WHERE status = 'pending';
 )sql"},
+        // 3: the ids of the reports credited (or recorded) in the last days, each with the
+        // figures its first answer had, so that a report sent again is answered without a second
+        // credit. Audit reports, which come without a session, keep theirs under the player "".
+        {3,
+         R"sql(
+CREATE TABLE report_ids(
+  player_id TEXT NOT NULL,
+  report_id TEXT NOT NULL,
+  ad_coin   INTEGER NOT NULL,
+  ad_count  INTEGER NOT NULL,
+  at        INTEGER NOT NULL,
+  PRIMARY KEY(player_id, report_id)) WITHOUT ROWID;
+CREATE INDEX report_ids_by_age ON report_ids(at);
+)sql",
+         R"sql(
+CREATE TABLE report_ids(
+  player_id TEXT NOT NULL,
+  report_id TEXT NOT NULL,
+  ad_coin   BIGINT NOT NULL,
+  ad_count  BIGINT NOT NULL,
+  at        BIGINT NOT NULL,
+  PRIMARY KEY(player_id, report_id));
+CREATE INDEX report_ids_by_age ON report_ids(at);
+)sql"},
     };
     return steps;
 }

@@ -30,6 +30,9 @@ enum Stmt {
     kDeduct,
     kLogWithdraw,
     kLogAudit,
+    kFindReport,
+    kKeepReport,
+    kPruneReports,
     kOpenSession,
     kFindSession,
     kTouchSession,
@@ -54,13 +57,21 @@ constexpr const char* kSql[] = {
     "SELECT ad_coin, ad_count, open_id IS NOT NULL FROM players WHERE player_id = $1::text FOR UPDATE",
     // kClaims
     "SELECT tier_id FROM withdrawals WHERE player_id = $1::text",
-    // kCredit: the credit and its record in one statement, so one round trip
-    "WITH credited AS (UPDATE players SET ad_coin = LEAST(ad_coin + 1, 2147483647), "
-    "ad_count = LEAST(ad_count + 1, 2147483647) WHERE player_id = $1::text "
+    // kCredit: the credit, its record and its report's id in one statement, so one round trip. A
+    // report whose id is kept is answered from it and credits nothing. (An id kept by a
+    // transaction that commits while this one waits for the player's row is not seen by this
+    // statement: the key of report_ids then refuses it, and its next attempt finds the id.)
+    "WITH stored AS (SELECT ad_coin, ad_count FROM report_ids WHERE player_id = $1::text "
+    "AND report_id = $5::text AND $5::text <> ''), "
+    "credited AS (UPDATE players SET ad_coin = LEAST(ad_coin + 1, 2147483647), "
+    "ad_count = LEAST(ad_count + 1, 2147483647) WHERE player_id = $1::text AND NOT EXISTS (SELECT 1 FROM "
+    "stored) "
     "RETURNING player_id, ad_coin, ad_count), "
     "logged AS (INSERT INTO ad_views(player_id, ad_type, ad_info, at) "
-    "SELECT player_id, $2::integer, $3::text, $4::bigint FROM credited) "
-    "SELECT ad_coin, ad_count FROM credited",
+    "SELECT player_id, $2::integer, $3::text, $4::bigint FROM credited), "
+    "reported AS (INSERT INTO report_ids(player_id, report_id, ad_coin, ad_count, at) "
+    "SELECT player_id, $5::text, ad_coin, ad_count, $6::bigint FROM credited WHERE $5::text <> '') "
+    "SELECT ad_coin, ad_count, false FROM credited UNION ALL SELECT ad_coin, ad_count, true FROM stored",
     // kLockCredited: a batch's credited players, locked in the order every batch takes them
     "SELECT 1 FROM players WHERE player_id = ANY($1::text[]) ORDER BY player_id COLLATE \"C\" FOR UPDATE",
     // kCreditMany: a batch of credits in one statement, its players' rows locked by the statement
@@ -69,25 +80,39 @@ constexpr const char* kSql[] = {
     // snapshot, since a row the lock did not find (a player stored a moment later by a credit of
     // its own) may still be changed by another writer before this one (below the ceiling the row
     // holds before + n). The players that are not stored get no row, no credit and no record.
-    "WITH input AS (SELECT * FROM unnest($1::text[], $2::integer[], $3::text[]) WITH ORDINALITY "
-    "AS i(player_id, ad_type, ad_info, ord)), "
-    "counts AS (SELECT player_id, count(*) AS n FROM input GROUP BY player_id), "
+    // A report whose id is kept is answered from it and not credited; one that is in the batch
+    // more than once is credited at its first place and its copies get the first one's answer.
+    // (An id kept since the lock is refused by the key of report_ids, as in kCredit.)
+    "WITH input AS (SELECT * FROM unnest($1::text[], $2::integer[], $3::text[], $5::text[], $6::bigint[]) "
+    "WITH ORDINALITY AS i(player_id, ad_type, ad_info, report_id, report_at, ord)), "
+    "stored AS (SELECT i.ord, r.ad_coin, r.ad_count FROM input i JOIN report_ids r "
+    "ON r.player_id = i.player_id AND r.report_id = i.report_id WHERE i.report_id <> ''), "
+    "fresh AS (SELECT * FROM input i WHERE NOT EXISTS (SELECT 1 FROM stored s WHERE s.ord = i.ord) "
+    "AND NOT EXISTS (SELECT 1 FROM input e WHERE e.report_id <> '' AND e.player_id = i.player_id "
+    "AND e.report_id = i.report_id AND e.ord < i.ord)), "
+    "counts AS (SELECT player_id, count(*) AS n FROM fresh GROUP BY player_id), "
     "old AS (SELECT player_id, ad_coin, ad_count FROM players WHERE player_id IN (SELECT player_id FROM "
     "counts)), "
     "credited AS (UPDATE players p SET ad_coin = LEAST(p.ad_coin + c.n, 2147483647), "
     "ad_count = LEAST(p.ad_count + c.n, 2147483647) FROM counts c WHERE p.player_id = c.player_id "
     "RETURNING p.player_id, p.ad_coin, p.ad_count), "
     "logged AS (INSERT INTO ad_views(player_id, ad_type, ad_info, at) "
-    "SELECT i.player_id, i.ad_type, i.ad_info, $4::bigint FROM input i JOIN credited USING (player_id) "
-    "ORDER BY i.ord) "
-    "SELECT i.ord, "
+    "SELECT f.player_id, f.ad_type, f.ad_info, $4::bigint FROM fresh f JOIN credited USING (player_id) "
+    "ORDER BY f.ord), "
+    "answered AS (SELECT f.ord, f.player_id, f.report_id, f.report_at, "
     "CASE WHEN cr.ad_coin < 2147483647 THEN cr.ad_coin - c.n + row_number() OVER w "
-    "ELSE LEAST(o.ad_coin + row_number() OVER w, 2147483647) END, "
+    "ELSE LEAST(o.ad_coin + row_number() OVER w, 2147483647) END AS ad_coin, "
     "CASE WHEN cr.ad_count < 2147483647 THEN cr.ad_count - c.n + row_number() OVER w "
-    "ELSE LEAST(o.ad_count + row_number() OVER w, 2147483647) END "
-    "FROM input i JOIN counts c USING (player_id) JOIN old o USING (player_id) "
+    "ELSE LEAST(o.ad_count + row_number() OVER w, 2147483647) END AS ad_count "
+    "FROM fresh f JOIN counts c USING (player_id) JOIN old o USING (player_id) "
     "JOIN credited cr USING (player_id) "
-    "WINDOW w AS (PARTITION BY i.player_id ORDER BY i.ord)",
+    "WINDOW w AS (PARTITION BY f.player_id ORDER BY f.ord)), "
+    "reported AS (INSERT INTO report_ids(player_id, report_id, ad_coin, ad_count, at) "
+    "SELECT player_id, report_id, ad_coin, ad_count, report_at FROM answered WHERE report_id <> '') "
+    "SELECT ord, ad_coin, ad_count, false FROM answered "
+    "UNION ALL SELECT ord, ad_coin, ad_count, true FROM stored "
+    "UNION ALL SELECT i.ord, a.ad_coin, a.ad_count, true FROM input i JOIN answered a "
+    "ON a.player_id = i.player_id AND a.report_id = i.report_id AND a.ord < i.ord WHERE i.report_id <> ''",
     // kOpenIdOwner
     "SELECT player_id FROM players WHERE open_id = $1::text",
     // kLockBinding
@@ -103,6 +128,14 @@ constexpr const char* kSql[] = {
     "WHERE player_id = $1::text",
     // kLogAudit
     "INSERT INTO audit_reports(content, at) VALUES($1::text, $2::bigint)",
+    // kFindReport
+    "SELECT ad_coin, ad_count FROM report_ids WHERE player_id = $1::text AND report_id = $2::text",
+    // kKeepReport
+    "INSERT INTO report_ids(player_id, report_id, ad_coin, ad_count, at) VALUES($1::text, $2::text, "
+    "$3::bigint, $4::bigint, $5::bigint)",
+    // kPruneReports: the oldest ones first, a bounded number, none another writer is forgetting
+    "DELETE FROM report_ids WHERE ctid = ANY(ARRAY(SELECT ctid FROM report_ids WHERE at < $1::bigint "
+    "ORDER BY at LIMIT $2::integer FOR UPDATE SKIP LOCKED))",
     // kOpenSession: one session per player, so a new one takes the old one's place
     "INSERT INTO sessions(token_hash, player_id, sign_key, last_used) VALUES($1::text, $2::text, $3::text, "
     "$4::bigint) ON CONFLICT(player_id) DO UPDATE SET token_hash = excluded.token_hash, "
@@ -445,33 +478,51 @@ void PgStorage::Enqueue(const std::shared_ptr<Job>& job) {
 
 // A credit: one statement, so a batch of credits goes to the database in one round trip.
 struct PgStorage::CreditJob : Job {
-    CreditJob(const std::string& player, int type, const std::string& info)
-        : playerId(player), adType(type), adInfo(info) {
+    CreditJob(const std::string& player, int type, const std::string& info, const ReportKey& report)
+        : playerId(player), adType(type), adInfo(info), report(report) {
         key = playerId;
     }
     void Run(Conn& c) override {
-        Rows r = c.Run(kCredit, {playerId, adType, adInfo, Now()});
+        Rows r = c.Run(kCredit, {playerId, adType, adInfo, Now(), report.id, report.at});
         if (r.empty()) {
             // Players are made at connect; one made since (a database restored from a backup)
             // is still credited.
             c.Run(kEnsurePlayer, {playerId, std::string(), Now()});
-            r = c.Run(kCredit, {playerId, adType, adInfo, Now()});
+            r = c.Run(kCredit, {playerId, adType, adInfo, Now(), report.id, report.at});
             if (r.empty()) throw StorageError("database: crediting a player that is not stored");
         }
         Take(r);
     }
     bool Pipelines() const override { return true; }
     CreditJob* AsCredit() override { return this; }
-    void Send(Conn& c) override { c.Send(kCredit, {playerId, adType, adInfo, Now()}); }
+    void Send(Conn& c) override { c.Send(kCredit, {playerId, adType, adInfo, Now(), report.id, report.at}); }
     bool Take(const Rows& r) override {
         if (r.empty()) return false;
         figures = Figures{ClampToInt(r.Int(0, 0)), ClampToInt(r.Int(0, 1))};
+        replay = r.Bool(0, 2);
         return true;
     }
     const std::string& playerId;
     int adType;
     const std::string& adInfo;
+    const ReportKey& report;
     Figures figures;
+    bool replay = false;
+};
+
+// Forgetting old report ids, which nobody waits for: a writer adds it to a batch when it is due.
+// One statement, so it pipelines with credits.
+struct PgStorage::PruneJob : Job {
+    explicit PruneJob(long long before) : before(before) { key = "\xff\xff"; }
+    void Run(Conn& c) override { forgotten = c.Run(kPruneReports, {before, kPruneRows}).affected(); }
+    bool Pipelines() const override { return true; }
+    void Send(Conn& c) override { c.Send(kPruneReports, {before, kPruneRows}); }
+    bool Take(const Rows& r) override {
+        forgotten = r.affected();
+        return true;
+    }
+    long long before;
+    long long forgotten = 0;
 };
 
 // A session's mark of use, which nobody waits for; one statement, so it pipelines with credits.
@@ -505,16 +556,19 @@ bool PgStorage::RunPipelined(Conn& conn, std::vector<std::shared_ptr<Job>>& batc
     try {
         conn.SendText("BEGIN");
         if (together) {
-            std::vector<const std::string*> players, infos;
-            std::string types = "{";
+            std::vector<const std::string*> players, infos, reports;
+            std::string types = "{", times = "{";
             for (CreditJob* c : credits) {
                 players.push_back(&c->playerId);
                 infos.push_back(&c->adInfo);
+                reports.push_back(&c->report.id);
                 types += (types.size() > 1 ? "," : "") + std::to_string(c->adType);
+                times += (times.size() > 1 ? "," : "") + std::to_string(c->report.at);
             }
             std::string playerArray = TextArray(players);
             conn.Send(kLockCredited, {playerArray});
-            conn.Send(kCreditMany, {playerArray, types + "}", TextArray(infos), Now()});
+            conn.Send(kCreditMany,
+                      {playerArray, types + "}", TextArray(infos), Now(), TextArray(reports), times + "}"});
         }
         for (Job* job : single) job->Send(conn);
         conn.SendText("COMMIT");
@@ -547,6 +601,7 @@ bool PgStorage::RunPipelined(Conn& conn, std::vector<std::shared_ptr<Job>>& batc
             long long ord = answered.Int(i, 0);
             if (ord < 1 || ord > static_cast<long long>(credits.size())) continue;
             credits[ord - 1]->figures = {ClampToInt(answered.Int(i, 1)), ClampToInt(answered.Int(i, 2))};
+            credits[ord - 1]->replay = answered.Bool(i, 3);
             got[ord - 1] = true;
         }
         for (size_t i = 0; i < credits.size(); ++i)
@@ -576,11 +631,23 @@ void PgStorage::WriterLoop() {
             batch = std::exchange(_pending, std::move(fresh));
             ++_running;
         }
+        // Forgetting old report ids rides with a batch, in its transaction.
+        std::shared_ptr<PruneJob> prune;
+        if (auto before = _prune.Claim()) {
+            prune = std::make_shared<PruneJob>(*before);
+            batch->jobs.push_back(prune);
+        }
         RunBatch(conn, batch->jobs);
+        if (prune) _prune.Done(prune->failure ? 0 : prune->forgotten);
         _waker.Wake(batch, &batch->done);
         std::lock_guard lock(_queueMutex);
         if (--_running == 0 && _pending->jobs.empty()) _settled.notify_all();
     }
+}
+
+size_t PgStorage::waiting() {
+    std::lock_guard lock(_queueMutex);
+    return _pending->jobs.size();
 }
 
 void PgStorage::Settle() {
@@ -742,10 +809,12 @@ Figures PgStorage::GetFigures(const std::string& playerId) {
     });
 }
 
-Figures PgStorage::CreditAdView(const std::string& playerId, int adType, const std::string& adInfoJson) {
-    auto job = std::make_shared<CreditJob>(playerId, adType, adInfoJson);
+Credit PgStorage::CreditAdView(const std::string& playerId, int adType, const std::string& adInfoJson,
+                               const ReportKey& report) {
+    if (!report.id.empty()) _prune.Saw(report.at);
+    auto job = std::make_shared<CreditJob>(playerId, adType, adInfoJson, report);
     Enqueue(job);
-    return job->figures;
+    return {job->figures, job->replay};
 }
 
 bool PgStorage::BindWeChat(const std::string& playerId, const std::string& openId,
@@ -781,8 +850,17 @@ WithdrawOutcome PgStorage::Withdraw(const std::string& playerId, const Payout& p
     });
 }
 
-void PgStorage::RecordAuditReport(const std::string& content) {
-    Grouped(std::string(), [&](Conn& c) { return c.Run(kLogAudit, {content, Now()}); });
+bool PgStorage::RecordAuditReport(const std::string& content, const ReportKey& report) {
+    if (!report.id.empty()) _prune.Saw(report.at);
+    // Two copies at once: the second one's id is refused by the key, and its next attempt finds it.
+    return Grouped(std::string(), [&](Conn& c) {
+        if (!report.id.empty()) {
+            if (!c.Run(kFindReport, {std::string(), report.id}).empty()) return false;
+            c.Run(kKeepReport, {std::string(), report.id, 0, 0, report.at});
+        }
+        c.Run(kLogAudit, {content, Now()});
+        return true;
+    });
 }
 
 void PgStorage::OpenSession(const std::string& tokenHash, const std::string& playerId,

@@ -8,7 +8,8 @@
 // session's lookup among them) go straight to a small pool of connections; a session's mark of
 // use is handed to the writers without a wait and travels with their next batch. Several
 // servers may share the database: a claim locks its player's row for its transaction, and the
-// (player, tier) key of withdrawals refuses a second payout of a tier outright.
+// (player, tier) key of withdrawals refuses a second payout of a tier outright; in the same way
+// the (player, report id) key of report_ids refuses a second credit of one report.
 #include <condition_variable>
 #include <memory>
 #include <mutex>
@@ -31,13 +32,14 @@ class PgStorage : public Storage {
 
     PlayerState OpenPlayer(const std::string& playerId, const std::string& gameId) override;
     Figures GetFigures(const std::string& playerId) override;
-    Figures CreditAdView(const std::string& playerId, int adType, const std::string& adInfoJson) override;
+    Credit CreditAdView(const std::string& playerId, int adType, const std::string& adInfoJson,
+                        const ReportKey& report) override;
     bool BindWeChat(const std::string& playerId, const std::string& openId,
                     const std::string& userId) override;
     WithdrawOutcome Withdraw(
         const std::string& playerId, const Payout& payout,
         const std::function<std::optional<Refusal>(const PlayerState&)>& decide) override;
-    void RecordAuditReport(const std::string& content) override;
+    bool RecordAuditReport(const std::string& content, const ReportKey& report) override;
     void OpenSession(const std::string& tokenHash, const std::string& playerId, const std::string& signKey,
                      long long now) override;
     std::optional<StoredSession> FindSession(const std::string& tokenHash, long long now,
@@ -47,6 +49,8 @@ class PgStorage : public Storage {
     MarkPaidResult MarkPaid(long long payoutId) override;
     void Ping() override;
     void Settle() override;
+    // Changes handed over that no writer has taken yet (a test holds the writer to fill a batch).
+    size_t waiting();
 
     class Conn;  // one libpq connection and its prepared statements
 
@@ -56,6 +60,7 @@ class PgStorage : public Storage {
     struct Batch;
     struct CreditJob;
     struct TouchJob;
+    struct PruneJob;
     std::shared_ptr<Batch> Post(std::shared_ptr<Job> job);  // hands it to the writers; no wait
     void Enqueue(const std::shared_ptr<Job>& job);          // returns once it ran; rethrows its failure
     // Runs f(connection) in one of the writers' batches; key orders the batch (the player).
@@ -85,7 +90,8 @@ class PgStorage : public Storage {
     std::shared_ptr<Batch> _pending;  // what the next writer takes
     size_t _running = 0;              // batches the writers are running
     bool _stop = false;
-    Waker _waker;  // wakes a finished batch's callers
+    Waker _waker;          // wakes a finished batch's callers
+    PruneSchedule _prune;  // when a writer forgets old report ids
     std::vector<std::thread> _writers;
 };
 

@@ -39,6 +39,13 @@ constexpr const char* kSql[] = {
     "SELECT player_id, ?2, ?3, ?4, open_id, ?5 FROM players WHERE player_id = ?1",
     // kLogAudit
     "INSERT INTO audit_reports(content, at) VALUES(?1, ?2)",
+    // kFindReport
+    "SELECT ad_coin, ad_count FROM report_ids WHERE player_id = ?1 AND report_id = ?2",
+    // kKeepReport
+    "INSERT INTO report_ids(player_id, report_id, ad_coin, ad_count, at) VALUES(?1, ?2, ?3, ?4, ?5)",
+    // kPruneReports: the oldest ones first, a bounded number of them
+    "DELETE FROM report_ids WHERE (player_id, report_id) IN (SELECT player_id, report_id FROM report_ids "
+    "WHERE at < ?1 ORDER BY at LIMIT ?2)",
     // kOpenSession: one session per player, so a new one takes the old one's place
     "INSERT INTO sessions(token_hash, player_id, sign_key, last_used) VALUES(?1, ?2, ?3, ?4) "
     "ON CONFLICT(player_id) DO UPDATE SET token_hash = excluded.token_hash, sign_key = excluded.sign_key, "
@@ -338,6 +345,21 @@ SqliteStorage::~SqliteStorage() {
 }
 
 void SqliteStorage::WriterLoop() {
+    // Forgetting old report ids rides with a batch, in its transaction, so it costs no sync of
+    // its own; nobody waits for it.
+    struct Prune : Job {
+        Prune(SqliteStorage& s, long long before) : store(s), before(before) {}
+        void Run() override {
+            Statement(*store._w, kPruneReports)
+                .Bind(1, before)
+                .Bind(2, static_cast<long long>(kPruneRows))
+                .Run();
+            forgotten = sqlite3_changes(store._w->db);
+        }
+        SqliteStorage& store;
+        long long before;
+        long long forgotten = 0;
+    };
     while (true) {
         auto fresh = std::make_shared<Batch>();
         std::shared_ptr<Batch> batch;
@@ -347,7 +369,13 @@ void SqliteStorage::WriterLoop() {
             if (_open->jobs.empty()) return;  // stopping, and nothing is left to answer
             batch = std::exchange(_open, std::move(fresh));
         }
+        std::shared_ptr<Prune> prune;
+        if (auto before = _prune.Claim()) {
+            prune = std::make_shared<Prune>(*this, *before);
+            batch->jobs.push_back(prune);
+        }
         RunBatch(batch->jobs);
+        if (prune) _prune.Done(prune->failure ? 0 : prune->forgotten);
         _waker.Wake(batch, &batch->done);
     }
 }
@@ -429,8 +457,32 @@ Figures SqliteStorage::GetFigures(const std::string& playerId) {
     });
 }
 
-Figures SqliteStorage::CreditAdView(const std::string& playerId, int adType, const std::string& adInfoJson) {
-    return Submit([&] {
+std::optional<Figures> SqliteStorage::FindReport(const std::string& playerId, const std::string& reportId) {
+    Statement q(*_w, kFindReport);
+    q.Bind(1, playerId).Bind(2, reportId);
+    if (!q.Step()) return std::nullopt;
+    return Figures{ClampToInt(q.Int(0)), ClampToInt(q.Int(1))};
+}
+
+void SqliteStorage::KeepReport(const std::string& playerId, const ReportKey& report,
+                               const Figures& answered) {
+    Statement(*_w, kKeepReport)
+        .Bind(1, playerId)
+        .Bind(2, report.id)
+        .Bind(3, static_cast<long long>(answered.adCoin))
+        .Bind(4, static_cast<long long>(answered.adCount))
+        .Bind(5, report.at)
+        .Run();
+}
+
+Credit SqliteStorage::CreditAdView(const std::string& playerId, int adType, const std::string& adInfoJson,
+                                   const ReportKey& report) {
+    if (!report.id.empty()) _prune.Saw(report.at);
+    // One writer runs the batch's jobs in order, so a report's copy in the same batch as the
+    // report itself finds its id like one in a later batch does.
+    return Submit([&]() -> Credit {
+        if (!report.id.empty())
+            if (std::optional<Figures> first = FindReport(playerId, report.id)) return {*first, true};
         auto credit = [&]() -> std::optional<Figures> {
             Statement q(*_w, kCredit);
             q.Bind(1, playerId);
@@ -453,7 +505,8 @@ Figures SqliteStorage::CreditAdView(const std::string& playerId, int adType, con
             .Bind(3, adInfoJson)
             .Bind(4, Now())
             .Run();
-        return *f;
+        if (!report.id.empty()) KeepReport(playerId, report, *f);
+        return {*f, false};
     });
 }
 
@@ -503,8 +556,13 @@ WithdrawOutcome SqliteStorage::Withdraw(
     });
 }
 
-void SqliteStorage::RecordAuditReport(const std::string& content) {
-    Submit([&] {
+bool SqliteStorage::RecordAuditReport(const std::string& content, const ReportKey& report) {
+    if (!report.id.empty()) _prune.Saw(report.at);
+    return Submit([&] {
+        if (!report.id.empty()) {
+            if (FindReport("", report.id)) return false;
+            KeepReport("", report, {});
+        }
         Statement(*_w, kLogAudit).Bind(1, content).Bind(2, Now()).Run();
         return true;
     });
@@ -572,6 +630,11 @@ void SqliteStorage::Ping() {
         if (!q.Step()) c.Fail("the schema version is missing");
         return true;
     });
+}
+
+size_t SqliteStorage::waiting() {
+    std::lock_guard lock(_mutex);
+    return _open->jobs.size();
 }
 
 void SqliteStorage::Settle() {

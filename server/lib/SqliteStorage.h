@@ -6,7 +6,8 @@
 // figures, the pending payouts) go to a few connections of their own beside the writer, which WAL
 // lets read at once while it writes, so they neither queue for the writer nor wait for a sync.
 // The writer also checkpoints the log into the file once it has grown past a thousand pages, so
-// the log stays a few megabytes however long the load lasts.
+// the log stays a few megabytes however long the load lasts, and forgets report ids older than a
+// week with its batches (see lib/Reports.h).
 #include <sqlite3.h>
 
 #include <atomic>
@@ -32,13 +33,14 @@ class SqliteStorage : public Storage {
 
     PlayerState OpenPlayer(const std::string& playerId, const std::string& gameId) override;
     Figures GetFigures(const std::string& playerId) override;
-    Figures CreditAdView(const std::string& playerId, int adType, const std::string& adInfoJson) override;
+    Credit CreditAdView(const std::string& playerId, int adType, const std::string& adInfoJson,
+                        const ReportKey& report) override;
     bool BindWeChat(const std::string& playerId, const std::string& openId,
                     const std::string& userId) override;
     WithdrawOutcome Withdraw(
         const std::string& playerId, const Payout& payout,
         const std::function<std::optional<Refusal>(const PlayerState&)>& decide) override;
-    void RecordAuditReport(const std::string& content) override;
+    bool RecordAuditReport(const std::string& content, const ReportKey& report) override;
     void OpenSession(const std::string& tokenHash, const std::string& playerId, const std::string& signKey,
                      long long now) override;
     std::optional<StoredSession> FindSession(const std::string& tokenHash, long long now,
@@ -48,6 +50,8 @@ class SqliteStorage : public Storage {
     MarkPaidResult MarkPaid(long long payoutId) override;
     void Ping() override;
     void Settle() override;
+    // Changes handed over that no writer has taken yet (a test holds the writer to fill a batch).
+    size_t waiting();
 
   private:
     struct Conn;
@@ -79,6 +83,9 @@ class SqliteStorage : public Storage {
         kDeduct,
         kLogWithdraw,
         kLogAudit,
+        kFindReport,
+        kKeepReport,
+        kPruneReports,
         kOpenSession,
         kFindSession,
         kTouchSession,
@@ -95,6 +102,9 @@ class SqliteStorage : public Storage {
     void Exec(const char* sql);
     void EnsurePlayer(const std::string& playerId, const std::string& gameId);
     PlayerState ReadState(const std::string& playerId);
+    // The figures kept with the player's report id, if it is kept.
+    std::optional<Figures> FindReport(const std::string& playerId, const std::string& reportId);
+    void KeepReport(const std::string& playerId, const ReportKey& report, const Figures& answered);
 
     std::string _path;
     std::unique_ptr<Conn> _w;  // the writer's connection, used by the writer thread only
@@ -103,7 +113,8 @@ class SqliteStorage : public Storage {
     std::condition_variable _wake;
     std::shared_ptr<Batch> _open;  // what the writer takes next
     bool _stop = false;
-    Waker _waker;  // wakes a finished batch's callers
+    Waker _waker;          // wakes a finished batch's callers
+    PruneSchedule _prune;  // when the writer forgets old report ids
     std::thread _writer;
 
     std::mutex _readMutex;  // guards _readers and _readersOpen

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "lib/GameTables.h"
+#include "lib/Reports.h"
 #include "lib/Wire.h"
 
 namespace srv {
@@ -53,6 +54,13 @@ struct PendingPayout {
 
 enum class MarkPaidResult { Marked, AlreadyPaid, NotFound };
 
+// What a credit answers: the figures after it or, for a report whose id was credited before,
+// the figures that first credit answered (and nothing credited).
+struct Credit {
+    Figures figures;
+    bool replay = false;
+};
+
 class Storage {
   public:
     virtual ~Storage() = default;
@@ -60,8 +68,11 @@ class Storage {
     // The player's figures and binding; the player is made with zero figures on first sight.
     virtual PlayerState OpenPlayer(const std::string& playerId, const std::string& gameId) = 0;
     virtual Figures GetFigures(const std::string& playerId) = 0;
-    // One coin and one count for a paid-out video; the advert information is kept as sent.
-    virtual Figures CreditAdView(const std::string& playerId, int adType, const std::string& adInfoJson) = 0;
+    // One coin and one count for a paid-out video; the advert information is kept as sent. A
+    // report with an id is credited once: the id is kept with the credit and its figures in the
+    // same transaction, and the same player's report with the same id is answered from them.
+    virtual Credit CreditAdView(const std::string& playerId, int adType, const std::string& adInfoJson,
+                                const ReportKey& report) = 0;
     // Binds a WeChat account. False when the player is bound to another account or the account
     // to another player; binding the same account again succeeds.
     virtual bool BindWeChat(const std::string& playerId, const std::string& openId,
@@ -72,7 +83,9 @@ class Storage {
     virtual WithdrawOutcome Withdraw(
         const std::string& playerId, const Payout& payout,
         const std::function<std::optional<Refusal>(const PlayerState&)>& decide) = 0;
-    virtual void RecordAuditReport(const std::string& content) = 0;
+    // Records an audit report; false when its id was recorded before (nothing is recorded again).
+    // Audit reports come without a session: their ids are kept under the player "".
+    virtual bool RecordAuditReport(const std::string& content, const ReportKey& report) = 0;
 
     // Sessions, shared by every server on the database. Times are Unix seconds, given by the
     // caller. Opening replaces the player's previous session.

@@ -158,8 +158,20 @@ TEST_F(Server, RefusalsAnswerANetErrorUnderTheRightKey) {
         std::string body;  // sent as is
         int code;
         int alsoRight = 0;  // another code that is as right
+        std::string names;  // what the error's text names
     };
     Cryption session(player.signKey);
+    auto adView = [&](const std::string& field, const std::string& value) {
+        json info{{"a_ecpm", "1.5"}};
+        info[field] = value;
+        return session.ConductEncryption(json{{"adType", 1}, {"aAdInfo", info}}.dump());
+    };
+    auto withId = [](const std::string& record, const std::string& id) {
+        json j = json::parse(record);
+        j["reportId"] = json::parse(id);
+        return j.dump();
+    };
+    const std::string ad = R"({"adType":1})", audit = R"({"content":"pintu-test-inAudit"})";
     const Case cases[] = {
         {"missing token", false, "syncadcount", "", srv::kMissingToken},
         {"unknown message", true, "teleport", session.ConductEncryption("{}"), srv::kUnknownMessage},
@@ -181,6 +193,38 @@ TEST_F(Server, RefusalsAnswerANetErrorUnderTheRightKey) {
         {"payload missing", true, "bindwechat", "", srv::kBadRecord},
         {"connect without player", false, "connect", builtIn.ConductEncryption(R"({"gameId":"g"})"),
          srv::kBadRecord},
+        // Each text of the advert information is bounded, and the refusal names it.
+        {"a_showId of 40 KB", true, "addadcount", adView("a_showId", std::string(40000, 's')),
+         srv::kBadRecord, 0, "a_showId"},
+        {"a_customRule of 257 bytes", true, "addadcount", adView("a_customRule", std::string(257, 'r')),
+         srv::kBadRecord, 0, "a_customRule"},
+        // The audit report is the game id followed by "-inAudit".
+        {"audit report without content", false, "checkaudit", builtIn.ConductEncryption(R"({"reportId":""})"),
+         srv::kBadRecord, 0, "content"},
+        {"audit report of another text", false, "checkaudit",
+         builtIn.ConductEncryption(R"({"content":"hello"})"), srv::kBadRecord, 0, "content"},
+        {"audit report of a game id past 128 bytes", false, "checkaudit",
+         builtIn.ConductEncryption(json{{"content", std::string(129, 'g') + "-inAudit"}}.dump()),
+         srv::kBadRecord, 0, "content"},
+        // A report id is 32 lower-case hex characters, or none.
+        {"report id of 31 characters", true, "addadcount",
+         session.ConductEncryption(withId(ad, R"("0123456789abcdef0123456789abcde")")), srv::kBadRecord, 0,
+         "reportId"},
+        {"report id of 33 characters", true, "addadcount",
+         session.ConductEncryption(withId(ad, R"("0123456789abcdef0123456789abcdef0")")), srv::kBadRecord, 0,
+         "reportId"},
+        {"report id in upper case", true, "addadcount",
+         session.ConductEncryption(withId(ad, R"("0123456789ABCDEF0123456789ABCDEF")")), srv::kBadRecord, 0,
+         "reportId"},
+        {"report id not hex", true, "addadcount",
+         session.ConductEncryption(withId(ad, R"("0123456789abcdefg123456789abcdef")")), srv::kBadRecord, 0,
+         "reportId"},
+        {"report id a number", true, "addadcount", session.ConductEncryption(withId(ad, "12345")),
+         srv::kBadRecord, 0, "reportId"},
+        {"audit report id malformed", false, "checkaudit",
+         builtIn.ConductEncryption(withId(audit, R"("not an id")")), srv::kBadRecord, 0, "reportId"},
+        {"audit report id an object", false, "checkaudit", builtIn.ConductEncryption(withId(audit, "{}")),
+         srv::kBadRecord, 0, "reportId"},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
@@ -193,14 +237,17 @@ TEST_F(Server, RefusalsAnswerANetErrorUnderTheRightKey) {
         if (k.alsoRight && code == k.alsoRight) code = k.code;
         EXPECT_EQ(code, k.code) << a.rawMsg;
         EXPECT_TRUE(a.msg["errorMsg"].is_string());
+        EXPECT_NE(a.msg.value("errorMsg", "").find(k.names), std::string::npos) << a.rawMsg;
         EXPECT_EQ(a.msg["action"], 0);
     }
     // An unknown token is answered under the built-in key: the server cannot know the client's.
     WireClient stranger = Client();
     stranger.token = "not-a-token";
     EXPECT_EQ(stranger.Sync().msg["errorCode"], srv::kUnknownToken);
-    // Nothing above changed the player.
+    // Nothing above changed the player, and texts up to the bound are taken.
     EXPECT_EQ(player.Sync().rawMsg, R"({"adCoin":1,"adCount":1})");
+    auto longest = player.SendRaw("addadcount", adView("a_customRule", std::string(256, 'r')));
+    EXPECT_EQ(longest.rawMsg, R"({"adCoin":2,"adCount":2})");
 }
 
 TEST_F(Server, FiguresStopAtTheLargestIntTheGameReads) {
@@ -268,8 +315,8 @@ TEST_F(Server, ServesTheStartUpDocuments) {
 
     // Behind a path prefix the id is the last segment, or the "url" header of the bare form.
     Cryption builtIn(kKey);
-    auto prefixed =
-        mine.Post("/api/v1/checkaudit", builtIn.ConductEncryption(R"({"content":"x"})"), "text/plain");
+    auto prefixed = mine.Post("/api/v1/checkaudit", builtIn.ConductEncryption(R"({"content":"x-inAudit"})"),
+                              "text/plain");
     ASSERT_TRUE(prefixed) << httplib::to_string(prefixed.error());
     EXPECT_EQ(json::parse(builtIn.ConductDecrypt(prefixed->body))["status"], "success");
     auto bare = mine.Post("/api/v1/", httplib::Headers{{"url", "syncadcount"}}, "", "text/plain");
@@ -472,7 +519,7 @@ TEST(ServerStorage, AFailingOperationFailsOnlyItsCaller) {
         threads.emplace_back([&, t] {
             for (int i = 0; i < 25; ++i) {
                 if (t % 2 == 0) {
-                    store.CreditAdView("p", 1, "{}");
+                    store.CreditAdView("p", 1, "{}", {});
                     continue;
                 }
                 // Passes the rules but would take the coins below zero: the database refuses.

@@ -104,6 +104,32 @@ TEST(ServerHttp, BodiesPastTheLimitAreRefusedBeforeTheyAreRead) {
     }
 }
 
+// A body whose chunked framing is broken is a malformed request like any other: answered 400,
+// logged and counted, never left without an answer.
+TEST(ServerHttp, AMalformedChunkedBodyIsAnswered400) {
+    TempDir dir;
+    std::vector<std::string> log;
+    auto s = StartServer(dir.file("t.sqlite3"), {}, &log);
+    ASSERT_TRUE(s);
+    const std::string head = "POST /connect HTTP/1.1\r\nHost: x\r\nTransfer-Encoding: chunked\r\n\r\n";
+    const char* bodies[] = {"zz\r\n", "5\r\nhello\r\nzz\r\n", "5;\x01\r\nhello\r\n0\r\n\r\n"};
+    for (const char* body : bodies) {
+        SCOPED_TRACE(body);
+        RawConnection c(s->port());
+        ASSERT_TRUE(c.Send(head + body));
+        std::string answer = c.ReadAnswer();
+        EXPECT_EQ(answer.rfind("HTTP/1.1 400", 0), 0u) << answer.substr(0, 80);
+        EXPECT_TRUE(c.ClosedByServer());
+    }
+    std::string metrics = Metrics(s->port());
+    EXPECT_EQ(Sample(metrics, R"(pintu_requests_total{message="connect",result="400"})"), 3) << metrics;
+    s.reset();
+    size_t logged = 0;
+    for (const auto& line : log)
+        logged += line.rfind("access ", 0) == 0 && line.find(" connect 400 ") != std::string::npos;
+    EXPECT_EQ(logged, 3u);
+}
+
 TEST(ServerHttp, ConnectionsPastTheCapAreClosedAtOnce) {
     TempDir dir;
     srv::ServerOptions o;

@@ -14,6 +14,7 @@
 
 #include "PgFixture.h"
 #include "ServerFixture.h"
+#include "StoreFixture.h"
 #include "lib/Migrations.h"
 #include "lib/Payouts.h"
 #include "lib/Sessions.h"
@@ -21,40 +22,6 @@
 
 namespace servertest {
 namespace {
-
-enum class Kind { Sqlite, Postgres };
-
-// A fresh database of one kind, and SQL run on it directly.
-class Database {
-  public:
-    explicit Database(Kind kind)
-        : kind(kind),
-          uri(kind == Kind::Sqlite ? _dir.file("store.sqlite3") : PgCluster::Get().NewDatabase()) {}
-    std::unique_ptr<srv::Storage> Open() const { return srv::OpenStorage(uri); }
-    void Exec(const std::string& sql) const {
-        if (kind == Kind::Postgres) return PgCluster::Exec(uri, sql);
-        sqlite3* db = nullptr;
-        sqlite3_open(uri.c_str(), &db);
-        char* err = nullptr;
-        int rc = sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &err);
-        std::string why = err ? err : "";
-        sqlite3_free(err);
-        sqlite3_close(db);
-        if (rc != SQLITE_OK) throw std::runtime_error(sql + ": " + why);
-    }
-
-    Kind kind;
-
-  private:
-    TempDir _dir;
-
-  public:
-    std::string uri;
-};
-
-std::string KindName(const ::testing::TestParamInfo<Kind>& info) {
-    return info.param == Kind::Sqlite ? "Sqlite" : "Postgres";
-}
 
 // The shipped tier table's rules, on tiers of our own.
 const srv::GameTables kTiers({{1, 0, 3, 0.3, 0}, {2, 0, 5, 0.5, 0}, {3, 0, 1000000, 100, 0}});
@@ -70,7 +37,7 @@ class Store : public ::testing::TestWithParam<Kind> {
     Store() : db(GetParam()) {}
     void SetUp() override { store = db.Open(); }
     void Credit(const std::string& player, int n) {
-        for (int i = 0; i < n; ++i) store->CreditAdView(player, 1, R"({"a_showId":"s"})");
+        for (int i = 0; i < n; ++i) store->CreditAdView(player, 1, R"({"a_showId":"s"})", {});
     }
     Database db;
     std::unique_ptr<srv::Storage> store;
@@ -180,13 +147,13 @@ TEST_P(Store, BatchedCreditsEachCountOnce) {
             for (int i = 0; i < 40; ++i) {
                 if (t == 5 && i % 4 == 0) {
                     try {
-                        store->CreditAdView("bad", 1, "{\"a_showId\":\"\xff\xfe\"}");
+                        store->CreditAdView("bad", 1, "{\"a_showId\":\"\xff\xfe\"}", {});
                     } catch (const srv::StorageError&) {
                         ++refused;
                     }
                 }
                 // Quotes and backslashes travel as they are.
-                srv::Figures f = store->CreditAdView(player, 1, R"({"a_showId":"q\"\\"})");
+                srv::Figures f = store->CreditAdView(player, 1, R"({"a_showId":"q\"\\"})", {}).figures;
                 std::lock_guard lock(mutex);
                 answered[player].push_back(f.adCount);
             }
@@ -414,7 +381,7 @@ TEST(SqliteStore, WriteAheadLogStaysBounded) {
     std::vector<std::thread> threads;
     for (int t = 0; t < 16; ++t)
         threads.emplace_back([&] {
-            for (int i = 0; i < 200; ++i) store.CreditAdView("p", 1, info);
+            for (int i = 0; i < 200; ++i) store.CreditAdView("p", 1, info, {});
         });
     for (auto& th : threads) th.join();
     EXPECT_EQ(store.GetFigures("p").adCount, 3200);
@@ -436,7 +403,7 @@ TEST(PostgresStore, ReconnectsAfterItsConnectionsWereCut) {
     } catch (const srv::StorageError&) {
         // the connection was found dead on this call
     }
-    store->CreditAdView("p", 1, "{}");
+    store->CreditAdView("p", 1, "{}", {});
     EXPECT_EQ(store->GetFigures("p").adCoin, 1);
 }
 
@@ -447,20 +414,6 @@ TEST(PostgresStore, AnUnreachableDatabaseIsAClearError) {
     } catch (const srv::StorageError& e) {
         EXPECT_NE(std::string(e.what()).find("no_such_database"), std::string::npos) << e.what();
     }
-}
-
-// A game server over a given database, as pintu-server --db would open it.
-std::unique_ptr<srv::GameServer> Serve(const std::string& db) {
-    srv::ServerOptions o;
-    o.port = 0;
-    o.db = db;
-    o.tables = AssetTables();
-    o.threads = 8;
-    o.keepAliveSeconds = 0;
-    auto server = std::make_unique<srv::GameServer>(o, srv::GameTables::Load(o.tables), srv::OpenStorage(db),
-                                                    [](const std::string&) {});
-    if (server->Start() <= 0) return nullptr;
-    return server;
 }
 
 class Servers : public ::testing::TestWithParam<Kind> {
