@@ -26,23 +26,12 @@ namespace fs = std::filesystem;
 
 constexpr const char* kGuid = "delivery-guid";
 
-// How each case treats the first "addadcount" (every other request goes through untouched).
-enum class Fault {
-    None,
-    PageInstead,         // a 200 with an HTML page, never forwarded
-    PageAfterCredit,     // forwarded (credited), then a 200 with an HTML page
-    EmptyAfterCredit,    // forwarded (credited), then a 200 with no body
-    HugeAfterCredit,     // forwarded (credited), then a 200 with a body past the answer cap
-    HeldPastTimeOut,     // held until the game gives up, then forwarded (credited)
-    DroppedAfterCredit,  // forwarded (credited), then the connection closed unanswered
-    ServerKilled,        // forwarded (credited), then the server killed -9 and started again
-    GameKilledLost,      // held, the game killed -9, the report never arrives
-    GameKilledCredited,  // held, the game killed -9, then forwarded (credited)
-};
-
+// How the way treats the first "addadcount" (every other request goes through untouched).
 struct Case {
     const char* name;
-    Fault fault;
+    Act act;
+    std::string body;                                       // what the proxy answers instead, if it does
+    Proxy::Release afterGameKilled = Proxy::Release::None;  // HoldForTest: the game is killed, then this
 };
 
 class ReportDelivery : public ::testing::TestWithParam<Case> {
@@ -183,62 +172,30 @@ class ReportDelivery : public ::testing::TestWithParam<Case> {
 };
 
 TEST_P(ReportDelivery, OneVideoPaidIsOneVideoCounted) {
-    const Fault fault = GetParam().fault;
-    auto first = [](Act act) {
-        return [act](const Exchange& e, int seen) {
-            return e.message == "addadcount" && seen == 1 ? act : Act::Forward;
-        };
+    const Case& c = GetParam();
+    proxy->body = c.body;
+    proxy->SetPlan([act = c.act](const Exchange& e, int seen) {
+        return e.message == "addadcount" && seen == 1 ? act : Act::Forward;
+    });
+    // The server is killed -9 between its credit and its answer, and started again on its file.
+    proxy->onAnswered = [this] {
+        server->Kill();
+        ASSERT_TRUE(server->Start()) << server->log();
+        proxy->SetUpstream(server->port());
     };
-    switch (fault) {
-        case Fault::None:
-            break;
-        case Fault::PageInstead:
-            proxy->body = "<html><body>Please sign in to the network</body></html>";
-            proxy->SetPlan(first(Act::AnswerInstead));
-            break;
-        case Fault::PageAfterCredit:
-            proxy->body = "<html><body>502 Bad Gateway</body></html>";
-            proxy->SetPlan(first(Act::ForwardAnswerOther));
-            break;
-        case Fault::EmptyAfterCredit:
-            proxy->body = "";
-            proxy->SetPlan(first(Act::ForwardAnswerOther));
-            break;
-        case Fault::HugeAfterCredit:
-            proxy->body = std::string((size_t{1} << 20) + 1, 'x');
-            proxy->SetPlan(first(Act::ForwardAnswerOther));
-            break;
-        case Fault::HeldPastTimeOut:
-            proxy->SetPlan(first(Act::HoldUntilGameGivesUp));
-            break;
-        case Fault::DroppedAfterCredit:
-            proxy->SetPlan(first(Act::ForwardThenDrop));
-            break;
-        case Fault::ServerKilled:
-            proxy->onAnswered = [this] {
-                server->Kill();
-                ASSERT_TRUE(server->Start()) << server->log();
-                proxy->SetUpstream(server->port());
-            };
-            proxy->SetPlan(first(Act::ForwardThenCrash));
-            break;
-        case Fault::GameKilledLost:
-        case Fault::GameKilledCredited:
-            proxy->SetPlan(first(Act::HoldForTest));
-            break;
-    }
     StartGame("video.txt");
-    if (fault == Fault::GameKilledLost || fault == Fault::GameKilledCredited) {
+    if (c.act == Act::HoldForTest) {
         ASSERT_TRUE(WaitFor([&] { return proxy->Holding(); }));
         KillNow(gamePid);
-        proxy->Let(fault == Fault::GameKilledCredited ? Proxy::Release::Forward : Proxy::Release::Drop);
+        proxy->Let(c.afterGameKilled);
         // The next run's connect is what sends the kept report; drained once its store holds none.
         proxy->ResetCounts();
         StartGame("again.txt");
         ASSERT_TRUE(
             WaitFor([&] { return proxy->Done() && proxy->Relayed("connect") >= 1 && OutboxEmpty(); }));
     } else {
-        ASSERT_TRUE(WaitFor([&] { return proxy->Seen("addadcount") >= 1 && OutboxEmpty(); }));
+        // Drained: the game has had a server's answer to the report and holds none waiting.
+        ASSERT_TRUE(WaitFor([&] { return proxy->Relayed("addadcount") >= 1 && OutboxEmpty(); }));
     }
     KillNow(gamePid);
     nlohmann::json figures = ServerFigures();
@@ -247,16 +204,21 @@ TEST_P(ReportDelivery, OneVideoPaidIsOneVideoCounted) {
 }
 
 const Case kCases[] = {
-    {"AWorkingNetwork", Fault::None},
-    {"APageInsteadOfTheAnswer", Fault::PageInstead},
-    {"APageAfterTheCredit", Fault::PageAfterCredit},
-    {"AnEmptyBodyAfterTheCredit", Fault::EmptyAfterCredit},
-    {"ABodyPastTheCapAfterTheCredit", Fault::HugeAfterCredit},
-    {"HeldPastTheGamesTimeOutThenCredited", Fault::HeldPastTimeOut},
-    {"DroppedAfterTheCredit", Fault::DroppedAfterCredit},
-    {"ServerKilledBetweenCreditAndAnswer", Fault::ServerKilled},
-    {"GameKilledWhileTheReportIsLost", Fault::GameKilledLost},
-    {"GameKilledWhileTheServerCreditsIt", Fault::GameKilledCredited},
+    {"AWorkingNetwork", Act::Forward, ""},
+    // Not forwarded: the server never saw it.
+    {"APageInsteadOfTheAnswer", Act::AnswerInstead,
+     "<html><body>Please sign in to the network</body></html>"},
+    // Forwarded and credited, and the game told something else.
+    {"APageAfterTheCredit", Act::ForwardAnswerOther, "<html><body>502 Bad Gateway</body></html>"},
+    {"AnEmptyBodyAfterTheCredit", Act::ForwardAnswerOther, ""},
+    {"ABodyPastTheCapAfterTheCredit", Act::ForwardAnswerOther, std::string((size_t{1} << 20) + 1, 'x')},
+    {"DroppedAfterTheCredit", Act::ForwardThenDrop, ""},
+    {"ServerKilledBetweenCreditAndAnswer", Act::ForwardThenCrash, ""},
+    // Held until the game has given up (its time-out), then credited.
+    {"HeldPastTheGamesTimeOutThenCredited", Act::HoldUntilGameGivesUp, ""},
+    // Held; the game is killed -9; the report is lost, or the server credits it after all.
+    {"GameKilledWhileTheReportIsLost", Act::HoldForTest, "", Proxy::Release::Drop},
+    {"GameKilledWhileTheServerCreditsIt", Act::HoldForTest, "", Proxy::Release::Forward},
 };
 INSTANTIATE_TEST_SUITE_P(Ways, ReportDelivery, ::testing::ValuesIn(kCases),
                          [](const auto& info) { return std::string(info.param.name); });

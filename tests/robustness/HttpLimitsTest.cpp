@@ -10,6 +10,26 @@
 
 namespace {
 
+// Runs one GET to its end; limit 0 leaves the transport's own cap.
+std::shared_ptr<eng::HttpTransfer> Fetch(const std::string& url, size_t limit = 0) {
+    eng::HttpRequest r;
+    r.url = url;
+    r.timeoutSeconds = 30;
+    if (limit) r.maxBodyBytes = limit;
+    auto t = eng::Http::Send(r);
+    while (!t->done()) {
+        eng::Http::Wait(50);
+        eng::Http::Poll();
+    }
+    return t;
+}
+
+void ExpectRefusedAtTheCap(const eng::HttpTransfer& t) {
+    EXPECT_TRUE(t.networkError());
+    EXPECT_NE(t.errorText().find("larger than 1048576 bytes"), std::string::npos) << t.errorText();
+    EXPECT_LE(t.body().size(), eng::kMaxBodyBytes);
+}
+
 TEST(HttpLimits, AnAnswerPastTheLimitIsANetworkError) {
     httplib::Server server;
     server.Get("/big", [](const httplib::Request&, httplib::Response& res) {
@@ -18,41 +38,15 @@ TEST(HttpLimits, AnAnswerPastTheLimitIsANetworkError) {
     int port = server.bind_to_any_port("127.0.0.1");
     std::thread serving([&] { server.listen_after_bind(); });
     while (!server.is_running()) std::this_thread::yield();
+    const std::string url = "http://127.0.0.1:" + std::to_string(port) + "/big";
 
-    auto fetch = [&](size_t limit) {
-        eng::HttpRequest r;
-        r.url = "http://127.0.0.1:" + std::to_string(port) + "/big";
-        r.timeoutSeconds = 30;
-        r.maxBodyBytes = limit;
-        auto t = eng::Http::Send(r);
-        while (!t->done()) {
-            eng::Http::Wait(50);
-            eng::Http::Poll();
-        }
-        return t;
-    };
-    auto refused = fetch(1 << 20);
-    EXPECT_TRUE(refused->networkError());
-    EXPECT_NE(refused->errorText().find("larger than 1048576 bytes"), std::string::npos)
-        << refused->errorText();
-    EXPECT_LE(refused->body().size(), size_t{1} << 20);
-
-    auto taken = fetch(4 << 20);
+    ExpectRefusedAtTheCap(*Fetch(url, 1 << 20));
+    auto taken = Fetch(url, 4 << 20);
     EXPECT_FALSE(taken->networkError()) << taken->errorText();
     EXPECT_EQ(taken->body().size(), size_t{3} << 20);
-
     // Without a limit of its own a transfer takes the transport's: a message or a table list fits,
     // this does not.
-    eng::HttpRequest plain;
-    plain.url = "http://127.0.0.1:" + std::to_string(port) + "/big";
-    auto t = eng::Http::Send(plain);
-    while (!t->done()) {
-        eng::Http::Wait(50);
-        eng::Http::Poll();
-    }
-    EXPECT_TRUE(t->networkError());
-    EXPECT_NE(t->errorText().find("larger than 1048576 bytes"), std::string::npos) << t->errorText();
-    EXPECT_LE(t->body().size(), eng::kMaxBodyBytes);
+    ExpectRefusedAtTheCap(*Fetch(url));
 
     server.stop();
     serving.join();
@@ -87,16 +81,7 @@ TEST(HttpLimits, AnEndlessAnswerIsCutAtTheCap) {
     std::thread serving([&] { server.listen_after_bind(); });
     while (!server.is_running()) std::this_thread::yield();
 
-    eng::HttpRequest r;
-    r.url = "http://127.0.0.1:" + std::to_string(port) + "/endless";
-    auto t = eng::Http::Send(r);
-    while (!t->done()) {
-        eng::Http::Wait(50);
-        eng::Http::Poll();
-    }
-    EXPECT_TRUE(t->networkError());
-    EXPECT_NE(t->errorText().find("larger than 1048576 bytes"), std::string::npos) << t->errorText();
-    EXPECT_LE(t->body().size(), eng::kMaxBodyBytes);
+    ExpectRefusedAtTheCap(*Fetch("http://127.0.0.1:" + std::to_string(port) + "/endless"));
     server.stop();
     serving.join();
     // The cap, plus what the loopback sockets hold on the way (about 16 MiB here): far from the
