@@ -34,6 +34,10 @@ struct Case {
     Proxy::Release afterGameKilled = Proxy::Release::None;  // HoldForTest: the game is killed, then this
 };
 
+void PrintTo(const Case& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class ReportDelivery : public ::testing::TestWithParam<Case> {
   protected:
     void SetUp() override {
@@ -103,21 +107,24 @@ class ReportDelivery : public ::testing::TestWithParam<Case> {
         return s.str();
     }
 
-    // The game's store holds no report waiting (read on a connection of our own; WAL lets it
-    // read beside the running game).
+    // The game's store holds no report waiting. Read on a connection of our own inside a write
+    // transaction: taking the write lock waits for a commit of the game's that is under way, whose
+    // journal write woke us before the commit could be seen.
     bool OutboxEmpty() const {
         sqlite3* db = nullptr;
         bool empty = false;
-        if (sqlite3_open_v2((dir / "data" / "prefs.sqlite3").c_str(), &db, SQLITE_OPEN_READONLY, nullptr) ==
+        if (sqlite3_open_v2((dir / "data" / "prefs.sqlite3").c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) ==
             SQLITE_OK) {
-            sqlite3_busy_timeout(db, 1000);
+            sqlite3_busy_timeout(db, 10'000);
             sqlite3_stmt* st = nullptr;
-            if (sqlite3_prepare_v2(db, "SELECT count(*) FROM prefs WHERE key=?1", -1, &st, nullptr) ==
-                SQLITE_OK) {
+            if (sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) == SQLITE_OK &&
+                sqlite3_prepare_v2(db, "SELECT count(*) FROM prefs WHERE key=?1", -1, &st, nullptr) ==
+                    SQLITE_OK) {
                 sqlite3_bind_text(st, 1, Outbox::kKey, -1, SQLITE_STATIC);
                 empty = sqlite3_step(st) == SQLITE_ROW && sqlite3_column_int(st, 0) == 0;
             }
             sqlite3_finalize(st);
+            sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
         }
         sqlite3_close(db);
         return empty;
