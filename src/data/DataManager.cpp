@@ -138,6 +138,18 @@ void DataManager::LoadPlayerData() {
         _saveFailing = _saveTipPending = true;
         record = ::PlayerData::CreatePlayerData();
         record.Energy = maxEnergy;
+    } else if (stored.empty() && !eng::Prefs::SetAsidePath().empty()) {
+        // The store file could not be read at all and was kept aside whole: the record in it is
+        // lost to this game, which is not a first start.
+        eng::Log::Error("DataManager: the player record was in the unreadable store kept as " +
+                        eng::Prefs::SetAsidePath() + "; a new record takes its place");
+        record = ::PlayerData::CreatePlayerData();
+        _recordSetAside = true;
+    } else if (stored.empty() && eng::Prefs::HasKey(PlayerKey)) {
+        // A record is never saved empty: something else emptied it. Nothing is left to keep.
+        eng::Log::Error("DataManager: the stored player record is empty; a new record takes its place");
+        record = ::PlayerData::CreatePlayerData();
+        _recordSetAside = true;
     } else if (stored.empty()) {
         record = ::PlayerData::CreatePlayerData();
         record.Energy = maxEnergy;
@@ -161,6 +173,8 @@ void DataManager::LoadPlayerData() {
                     "DataManager: the unreadable player record could not be kept aside; it is left "
                     "in place and this run's progress is not saved");
                 _saveFailing = _saveTipPending = true;
+            } else {
+                _recordSetAside = true;
             }
             record = ::PlayerData::CreatePlayerData();
         }

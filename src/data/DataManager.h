@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "data/PlayerData.h"
 #include "data/RecordText.h"
@@ -26,6 +27,8 @@ class DataManager : public eng::SingletonBehaviour<DataManager>, public AdCooldo
     static constexpr const char* PlayerCorruptKey = "PlayerCorrupt38qmdvw";
     // How many unreadable records are kept aside at most (PlayerCorrupt38qmdvw, ...2, ...).
     static constexpr int kCorruptCopies = 8;
+    // The tip a player sees on the home page after the record was kept aside as unreadable.
+    static constexpr const char* RecordSetAsideTipKey = "save_broken";
     // Build setting holding the save key, and the key the game ships with.
     static constexpr const char* SaveKeySetting = "saveKey";
     static constexpr const char* DefaultSaveKey = "73960218457390614825079136084257";
@@ -77,6 +80,9 @@ class DataManager : public eng::SingletonBehaviour<DataManager>, public AdCooldo
     // Loads (or makes) the record and starts the energy clock; once, when the tables are ready.
     void Init();
     ::PlayerData* PlayerData() const { return _playerData.get(); }
+    // True once after a load that kept the stored record aside as unreadable (the home page then
+    // tells the player, RecordSetAsideTipKey).
+    bool TakeRecordSetAsideNotice() { return std::exchange(_recordSetAside, false); }
 
     float ADCDTimes() const override { return adCDTimes; }
     void SetADCDTimes(float v) { adCDTimes = v; }
@@ -132,6 +138,8 @@ class DataManager : public eng::SingletonBehaviour<DataManager>, public AdCooldo
     float createEnergyMaxTime = 0;
     // Set when an unreadable stored record could not be kept aside: it is then never overwritten.
     bool _storeLocked = false;
+    // The stored record was kept aside as unreadable and the player has not been told yet.
+    bool _recordSetAside = false;
     // A save's buffers, kept from one save to the next: the record's text (its unchanged parts
     // kept, see RecordText); the cipher keeps the stored text.
     record_text::RecordText<::PlayerData> _recordText;

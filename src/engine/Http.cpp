@@ -69,6 +69,7 @@ void HttpTransfer::Finish(int code) {
     if (code != CURLE_OK) {
         _networkError = true;
         _timedOut = code == CURLE_OPERATION_TIMEDOUT;
+        _tooLarge = _tooLarge || code == CURLE_FILESIZE_EXCEEDED;
         _error = _tooLarge    ? "the answer is larger than " + std::to_string(_maxBody) + " bytes"
                  : _errbuf[0] ? _errbuf
                               : curl_easy_strerror(static_cast<CURLcode>(code));
@@ -103,6 +104,8 @@ std::shared_ptr<HttpTransfer> Http::Send(const HttpRequest& r) {
     curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(e, CURLOPT_ERRORBUFFER, t->_errbuf);
     t->_maxBody = r.maxBodyBytes;
+    // An answer that announces a longer body is refused before any of it is read.
+    curl_easy_setopt(e, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(r.maxBodyBytes));
     curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, HttpTransfer::Write);
     curl_easy_setopt(e, CURLOPT_WRITEDATA, t.get());
     curl_easy_setopt(e, CURLOPT_ACCEPT_ENCODING, "");

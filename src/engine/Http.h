@@ -9,6 +9,10 @@
 
 namespace eng {
 
+// The most of an answer's body a transfer takes, unless its request says otherwise: every server
+// message, the table list (tens of KB) and an avatar picture fit many times over.
+inline constexpr size_t kMaxBodyBytes = size_t{1} << 20;
+
 struct HttpRequest {
     std::string method = "GET";  // "GET" or "POST"
     std::string url;
@@ -16,8 +20,9 @@ struct HttpRequest {
     std::string body;                                          // raw bytes (POST)
     double timeoutSeconds = 0;                                 // 0: none
     double connectTimeoutSeconds = 0;                          // 0: the total time-out, or 10 s
-    // A longer answer ends the transfer as a network error instead of filling memory.
-    size_t maxBodyBytes = size_t{64} << 20;
+    // A longer answer ends the transfer as a network error: refused on its announced length, or
+    // cut off at the first byte past this, so no more than this is ever held.
+    size_t maxBodyBytes = kMaxBodyBytes;
 };
 
 class HttpTransfer {

@@ -2,19 +2,113 @@
 
 #include <sqlite3.h>
 
+#include <charconv>
+#include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <limits>
 
+#include "engine/DateTime.h"
 #include "engine/Log.h"
 
 namespace eng {
+namespace {
+
+bool isDamage(int rc) {
+    int code = rc & 0xFF;
+    return code == SQLITE_CORRUPT || code == SQLITE_NOTADB;
+}
+
+// The whole text is one decimal int (what an int written as text by hand looks like).
+bool wholeInt(std::string_view text, int& out) {
+    const char* end = text.data() + text.size();
+    auto [p, ec] = std::from_chars(text.data(), end, out);
+    return ec == std::errc() && p == end && !text.empty();
+}
+
+// Why the file at path cannot be a store: empty, or without SQLite's header. "" when it may be
+// one (or is not there).
+std::string foreignFile(const std::string& path) {
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(path, ec)) return {};
+    static constexpr char kHeader[] = "SQLite format 3";  // and its terminating zero
+    std::ifstream in(path, std::ios::binary);
+    char head[sizeof kHeader] = {};
+    in.read(head, sizeof head);
+    if (in.gcount() == 0 && in.eof()) return "empty";
+    if (in.gcount() == static_cast<std::streamsize>(sizeof head) &&
+        std::memcmp(head, kHeader, sizeof head) == 0)
+        return {};
+    // Nothing read and no end met: not readable by us, which SQLite will say when it opens it.
+    return in.gcount() > 0 ? "not a database (no SQLite header)" : std::string();
+}
+
+const char* typeName(int type) {
+    switch (type) {
+        case SQLITE_INTEGER:
+            return "an integer";
+        case SQLITE_FLOAT:
+            return "a real number";
+        case SQLITE_BLOB:
+            return "a blob";
+        case SQLITE_NULL:
+            return "NULL";
+        default:
+            return "text";
+    }
+}
+
+}  // namespace
 
 PrefStore::PrefStore(const std::string& path) : _path(path) {
     std::error_code ec;
     std::filesystem::path p(path);
     if (p.has_parent_path()) std::filesystem::create_directories(p.parent_path(), ec);
     if (ec) Log::Error("prefs: cannot create folder " + p.parent_path().string() + ": " + ec.message());
+    // Judged before SQLite sees it: SQLite takes an empty file for a new database (a store cut to
+    // nothing would start a new player without a word), and tidies away the journal of a file
+    // that is not its own.
+    std::string foreign = foreignFile(path);
+    if (!foreign.empty() && !SetAside(foreign)) return;
     TryOpen(true);
+}
+
+bool PrefStore::SetAside(const std::string& why) {
+    std::string base = _path + ".broken-" + Clock::Now().Format("yyyyMMdd-HHmmss");
+    std::string aside = base;
+    std::error_code ec;
+    for (int n = 2; std::filesystem::exists(aside, ec) || std::filesystem::exists(aside + "-wal", ec); ++n)
+        aside = base + "-" + std::to_string(n);
+    std::filesystem::rename(_path, aside, ec);
+    // The journal goes with the file: left behind, it would be replayed into the new store.
+    for (const char* part : {"-wal", "-shm"}) {
+        std::error_code missing;
+        if (!ec && std::filesystem::exists(_path + part, missing))
+            std::filesystem::rename(_path + part, aside + part, ec);
+    }
+    if (ec) {
+        Log::Error("prefs: " + _path + " is " + why + " and could not be moved aside (" + ec.message() +
+                   "); it is left as it is and nothing is stored");
+        return false;
+    }
+    Log::Error("prefs: " + _path + " is " + why + "; it is kept as " + aside + " and a new store is made");
+    _setAsidePath = aside;
+    return true;
+}
+
+void PrefStore::NoteDamage(int rc) {
+    if (_damaged || !isDamage(rc)) return;
+    _damaged = true;
+    Log::Error("prefs: " + _path + " is damaged (" + sqlite3_errstr(rc) +
+               "); nothing more is written into it");
+}
+
+bool PrefStore::RefuseDamaged(std::string_view key) {
+    if (!_damaged) return false;
+    Log::Error("prefs: " + _path + " is damaged; " + std::string(key) + " was not written");
+    return true;
 }
 
 bool PrefStore::TryOpen(bool logFailure) {
@@ -37,9 +131,14 @@ bool PrefStore::TryOpen(bool logFailure) {
     if (rc != SQLITE_OK) {
         int code = rc & 0xFF;
         _retryOpen = code == SQLITE_BUSY || code == SQLITE_LOCKED;
-        if (logFailure) Log::Error("prefs: cannot use " + _path + ": " + (err ? err : sqlite3_errstr(rc)));
+        std::string why = err ? err : sqlite3_errstr(rc);
         sqlite3_free(err);
         sqlite3_close(db);
+        // A file SQLite cannot read at all is kept for whoever can mend it; the game goes on with a
+        // new store rather than none.
+        if (isDamage(rc) && _setAsidePath.empty())
+            return SetAside("not a readable store (" + why + ")") && TryOpen(true);
+        if (logFailure) Log::Error("prefs: cannot use " + _path + ": " + why);
         return false;
     }
     if (!logFailure) Log::Info("prefs: " + _path + " is free again and open");
@@ -78,17 +177,38 @@ bool PrefStore::Read(std::string_view key, Kind kind, std::string* text, int* nu
     bool found = false;
     if (rc == SQLITE_ROW) {
         int type = sqlite3_column_type(st, 0);
-        if (kind == Kind::Text && type == SQLITE_TEXT) {
-            const unsigned char* p = sqlite3_column_text(st, 0);
+        // Bytes of the value in the form asked for: a value stored under another type (by hand, by
+        // another tool) is still the value, never "absent", or a first start would replace it.
+        auto bytes = [&] {
+            const void* p = type == SQLITE_BLOB ? sqlite3_column_blob(st, 0) : sqlite3_column_text(st, 0);
             int n = sqlite3_column_bytes(st, 0);
-            if (text) text->assign(reinterpret_cast<const char*>(p), n);
+            return p ? std::string_view(static_cast<const char*>(p), static_cast<size_t>(n))
+                     : std::string_view();
+        };
+        if (kind == Kind::Text) {
+            if (text) text->assign(bytes());
             found = true;
-        } else if (kind == Kind::Int && type == SQLITE_INTEGER) {
+        } else if (type == SQLITE_INTEGER) {
             if (number) *number = sqlite3_column_int(st, 0);
             found = true;
+        } else {
+            int whole = 0;
+            if (type == SQLITE_FLOAT) {
+                double real = sqlite3_column_double(st, 0);
+                found = std::trunc(real) == real && real >= std::numeric_limits<int>::min() &&
+                        real <= std::numeric_limits<int>::max();
+                if (found) whole = static_cast<int>(real);
+            } else if (type != SQLITE_NULL) {
+                found = wholeInt(bytes(), whole);
+            }
+            if (found && number) *number = whole;
+            if (!found)
+                Log::Error("prefs: " + std::string(key) + " holds " + typeName(type) +
+                           ", not a whole number; it is read as absent");
         }
     } else if (rc != SQLITE_DONE) {
         _lastReadFailed = true;
+        NoteDamage(rc);
         Log::Error("prefs: read of " + std::string(key) + " failed: " + sqlite3_errmsg(_db));
     }
     sqlite3_reset(st);
@@ -112,11 +232,13 @@ bool PrefStore::HasKey(std::string_view key) {
     sqlite3_bind_text(st, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
     int rc = sqlite3_step(st);
     _lastReadFailed = rc != SQLITE_ROW && rc != SQLITE_DONE;
+    NoteDamage(rc);
     sqlite3_reset(st);
     return rc == SQLITE_ROW;
 }
 
 bool PrefStore::Set(std::string_view key, Kind kind, std::string_view text, int number) {
+    if (RefuseDamaged(key)) return false;
     sqlite3_stmt* st = Prepare(_set,
                                "INSERT INTO prefs(key, value) VALUES(?1, ?2) "
                                "ON CONFLICT(key) DO UPDATE SET value=excluded.value");
@@ -133,6 +255,7 @@ bool PrefStore::Set(std::string_view key, Kind kind, std::string_view text, int 
     sqlite3_reset(st);
     if (rc != SQLITE_DONE) {
         Log::Error("prefs: write of " + std::string(key) + " failed: " + sqlite3_errmsg(_db));
+        NoteDamage(rc);
         return false;
     }
     return true;
@@ -146,15 +269,18 @@ bool PrefStore::SetInt(std::string_view key, int value) {
 }
 
 bool PrefStore::DeleteKey(std::string_view key) {
+    if (RefuseDamaged(key)) return false;
     sqlite3_stmt* st = Prepare(_del, "DELETE FROM prefs WHERE key=?1");
     if (!st) return false;
     sqlite3_bind_text(st, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
     int rc = sqlite3_step(st);
     sqlite3_reset(st);
+    NoteDamage(rc);
     return rc == SQLITE_DONE;
 }
 
 bool PrefStore::DeleteAll() {
+    if (RefuseDamaged("every key")) return false;
     if (!_db && _retryOpen) TryOpen(false);
     return _db && sqlite3_exec(_db, "DELETE FROM prefs", nullptr, nullptr, nullptr) == SQLITE_OK;
 }

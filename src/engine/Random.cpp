@@ -56,9 +56,9 @@ int32_t Random::CryptoSeed() {
     return static_cast<int32_t>(v);
 }
 
-std::string Random::Hex(size_t digits) {
+namespace {
+std::string toHex(const std::string& bytes, size_t digits) {
     static const char* kHex = "0123456789abcdef";
-    std::string bytes = Bytes((digits + 1) / 2);
     std::string out;
     for (unsigned char c : bytes) {
         out += kHex[c >> 4];
@@ -66,6 +66,20 @@ std::string Random::Hex(size_t digits) {
     }
     out.resize(digits);
     return out;
+}
+}  // namespace
+
+std::string Random::Hex(size_t digits) {
+    return toHex(Bytes((digits + 1) / 2), digits);
+}
+
+std::string Random::EntropyHex(size_t digits) {
+    std::string bytes((digits + 1) / 2, '\0');
+    if (RAND_bytes(reinterpret_cast<unsigned char*>(bytes.data()), static_cast<int>(bytes.size())) != 1) {
+        std::random_device device;
+        for (auto& c : bytes) c = static_cast<char>(device() & 0xFF);
+    }
+    return toHex(bytes, digits);
 }
 
 }  // namespace eng

@@ -1,6 +1,7 @@
 #pragma once
 // The game's random sources. By default they draw from the system's entropy; Seed() (the --seed
-// switch) makes every one of them, the "cryptographic" seed source included, reproducible.
+// switch) makes every one of them, the "cryptographic" seed source included, reproducible;
+// EntropyHex alone never follows the seed.
 #include <cstdint>
 #include <random>
 #include <string>
@@ -25,6 +26,9 @@ class Random {
     static std::string Bytes(size_t count);
     // Lower-case hex digits.
     static std::string Hex(size_t digits);
+    // Lower-case hex digits from the system's entropy, whatever Seed says: for ids that must differ
+    // between any two runs (two runs with the same --seed included).
+    static std::string EntropyHex(size_t digits);
 
     // The shared generator, for code that needs a std distribution of its own.
     static std::mt19937_64& Engine();

@@ -8,5 +8,8 @@
 struct AddAdCountReq {
     int adType = 0;
     AAdInfo aAdInfo;
-    PINTU_JSON(AddAdCountReq, adType, aAdInfo)
+    // 32 lower-case hex digits made once per report: a report sent again carries the same id,
+    // so the server counts it once. Empty from a client that predates it.
+    std::string reportId;
+    PINTU_JSON(AddAdCountReq, adType, aAdInfo, reportId)
 };

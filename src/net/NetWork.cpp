@@ -122,27 +122,17 @@ std::shared_ptr<IRequest> NetWork::Send(const std::string& id, const std::string
 
 void NetWork::SendReport(const std::string& id, const std::string& json) {
     if (SDKManager::InAudit() && id != "checkaudit") return;
-    if (!_outbox.empty()) {
-        // Reports reach the server in the order they were made: behind those still waiting.
-        _outbox.Push({id, json});
-        FlushOutbox();
-        return;
-    }
-    std::shared_ptr<ICryption> cipher = id == "checkaudit" ? builtInCryption() : _cryption;
-    auto request = std::make_shared<std::weak_ptr<::Request>>();
-    auto keepOnFailure = [this, request, id, json] {
-        std::shared_ptr<::Request> r = request->lock();
-        if (!IsWorthResending(r.get())) return;
-        eng::Log::Info("NetWork: " + id + " is kept to be sent again once the server answers");
-        _outbox.Push({id, json});
-        _outboxWait = kOutboxRetrySeconds;
-    };
-    *request = Start(Prepare(id, json, *cipher), cipher, nullptr, std::move(keepOnFailure));
+    // Stored before it goes out: a run killed while the report is on its way sends it again, with
+    // the same report id, and the server counts it once. Reports reach the server in the order
+    // they were made, behind those still waiting.
+    _outbox.Push({id, json});
+    FlushOutbox();
 }
 
 bool NetWork::IsWorthResending(const ::Request* request) {
-    // No answer at all (network down, time-out, a proxy's error page), or a session the server
-    // lost. A server that answered anything else has the report; sending it again would count it twice.
+    // No answer of our server's (network down, time-out, a proxy's error page, a body that does
+    // not read), or a session the server lost: sent again, under its report id. A report the
+    // server read and refused would be refused again.
     if (!request || !request->answered()) return true;
     return request->Error() && request->Error()->errorCode == kSessionUnknown;
 }

@@ -44,9 +44,10 @@ class NetWork : public eng::SingletonBehaviour<NetWork> {
     // Sends one message; none (and no handler ever runs) when audit mode refuses it.
     std::shared_ptr<IRequest> Send(const std::string& id, const std::string& json,
                                    CallbackHandler callbackHandler, ErrorHandler errorHandler);
-    // Sends a report whose answer nobody reads ("addadcount", "checkaudit"). One the server does
-    // not take for want of a network or a session goes into the outbox and is sent again, in
-    // order, once the server answers (tried every kOutboxRetrySeconds, and after each connect).
+    // Sends a report whose answer nobody reads ("addadcount", "checkaudit") through the outbox:
+    // stored with a new report id, sent now (an "addadcount" once there is a session), and sent
+    // again with the same id until the server answers it (tried every kOutboxRetrySeconds, and
+    // after each connect).
     void SendReport(const std::string& id, const std::string& json);
     bool Connected() const { return _connected; }
     // The oldest queued error of a timed-out request that had a success handler, or none.

@@ -5,13 +5,35 @@
 #include "engine/Json.h"
 #include "engine/Log.h"
 #include "engine/Prefs.h"
+#include "engine/Random.h"
+#include "net/AddAdCountReq.h"
+#include "net/CheckAuditReq.h"
 
 namespace {
 struct StoredOutbox {
     std::vector<Outbox::Entry> entries;
     PINTU_JSON(StoredOutbox, entries)
 };
+
+template <class Req>
+bool giveId(std::string& json) {
+    Req req;
+    if (!eng::FromJson(json, req) || !req.reportId.empty()) return false;
+    req.reportId = Outbox::NewReportId();
+    json = eng::ToJson(req);
+    return true;
+}
 }  // namespace
+
+std::string Outbox::NewReportId() {
+    return eng::Random::EntropyHex(32);
+}
+
+bool Outbox::GiveReportId(Entry& entry) {
+    if (entry.id == "addadcount") return giveId<AddAdCountReq>(entry.json);
+    if (entry.id == "checkaudit") return giveId<CheckAuditReq>(entry.json);
+    return false;
+}
 
 bool Outbox::ensureLoaded() {
     if (_loaded) return true;
@@ -26,11 +48,19 @@ bool Outbox::ensureLoaded() {
         eng::Log::Error("Outbox: the stored reports are not readable and are dropped: " + error);
         return true;
     }
+    // Reports an older build stored have no id: given one now, and stored with it, so that every
+    // try from here on is counted once.
+    bool given = false;
+    for (Entry& e : stored.entries) given = GiveReportId(e) || given;
     // Reports stored by an earlier run go out before any made in this one.
     std::deque<Entry> merged(stored.entries.begin(), stored.entries.end());
     for (auto& e : _entries) merged.push_back(std::move(e));
     _entries = std::move(merged);
     while (_entries.size() > kMaxEntries) _entries.pop_front();
+    if (given) {
+        eng::Log::Info("Outbox: reports stored without a report id were given one");
+        save();
+    }
     return true;
 }
 
@@ -62,6 +92,7 @@ const Outbox::Entry& Outbox::front() {
 
 void Outbox::Push(Entry entry) {
     ensureLoaded();
+    GiveReportId(entry);
     _entries.push_back(std::move(entry));
     if (_entries.size() > kMaxEntries) {
         eng::Log::Error("Outbox: more than " + std::to_string(kMaxEntries) +

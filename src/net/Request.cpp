@@ -86,16 +86,19 @@ void Request::HandleAnswer() {
         transportFailure(transfer->errorText());
         return;
     }
-    _answered = true;
     ServerAnswer answer = ServerAnswer::Read(*_cryption, _refusalCryption.get(), transfer->body());
     switch (answer.kind) {
         case ServerAnswer::Kind::Unreadable:
+            // A 200 whose body is not our server's (a captive portal's page, a cut body) says
+            // nothing about whether the server has the request.
             transportFailure(answer.why);
             return;
         case ServerAnswer::Kind::Success:
+            _answered = true;
             RunHandler(onSuccess, _prepared.url, answer.msg);
             return;
         case ServerAnswer::Kind::Failure:
+            _answered = true;
             _error = answer.error;
             RunHandler(onError, _prepared.url);
             return;

@@ -45,7 +45,7 @@ class Request : public IRequest {
     bool Remove() const { return _remove; }
     const std::optional<NetError>& Error() const { return _error; }
     const std::string& url() const { return _prepared.url; }
-    // The server's answer arrived (HTTP success), whether or not it could be read.
+    // The server's own answer arrived: HTTP success with a body that reads as its envelope.
     bool answered() const { return _answered; }
 
     // The error every transport failure reports: 1000, the "net_error" text, action 1.

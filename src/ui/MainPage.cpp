@@ -111,6 +111,10 @@ void MainPage::initScene() {
     freshStagePanel();
     freshEnergy();
     freshAduit();
+    // A record the load had to keep aside: the player learns why the game starts over, once.
+    DataManager* data = DataManager::Instance();
+    TipsView* tips = TipsView::Instance();
+    if (data && tips && data->TakeRecordSetAsideNotice()) tips->ShowByKey(DataManager::RecordSetAsideTipKey);
 }
 
 void MainPage::Update(float dt) {

@@ -609,7 +609,7 @@ TEST_F(SaveStore, CreditingAWatchedAdvert) {
         AdType type;
         const char* data;
         int coins;  // adCoin (and adCount) afterwards
-        int sent;   // addadcount messages so far
+        int sent;   // addadcount reports made so far (kept until there is a session to send them)
         int shown;  // tips so far
     };
     const Case cases[] = {
@@ -628,7 +628,7 @@ TEST_F(SaveStore, CreditingAWatchedAdvert) {
         countTip();
         EXPECT_EQ(p.adCoin, c.coins);
         EXPECT_EQ(p.adCount, c.coins);
-        EXPECT_EQ(static_cast<int>(server.count()), c.sent);
+        EXPECT_EQ(static_cast<int>(NetWork::Instance()->outbox().size()), c.sent);
         EXPECT_EQ(shown, c.shown);
         if (c.type == AdType::DailyVideo) {
             EXPECT_EQ(eng::Prefs::GetString(DataManager::PlayerKey), before) << "store untouched";
@@ -637,10 +637,12 @@ TEST_F(SaveStore, CreditingAWatchedAdvert) {
         }
     }
     EXPECT_EQ(tipText->text, "watch_vedio") << "no string table here: the key itself";
-    auto req = nettest::RawRequest::Parse(server.requests().at(0));
-    EXPECT_EQ(req.line, "POST /addadcount HTTP/1.1");
+    EXPECT_EQ(server.count(), 0u) << "no report goes out without a session";
+    const Outbox::Entry& report = NetWork::Instance()->outbox().front();
+    EXPECT_EQ(report.id, "addadcount");
     AddAdCountReq sent;
-    ASSERT_TRUE(eng::FromJson(req.body, sent)) << req.body;
+    ASSERT_TRUE(eng::FromJson(report.json, sent)) << report.json;
+    EXPECT_EQ(sent.reportId.size(), 32u);
     EXPECT_EQ(sent.adType, 4);
     EXPECT_EQ(sent.aAdInfo.a_networkFirmId, 8);
     EXPECT_EQ(sent.aAdInfo.a_adSourceId, "s");

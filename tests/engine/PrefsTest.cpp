@@ -9,6 +9,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "engine/DateTime.h"
 #include "engine/Log.h"
 #include "engine/Prefs.h"
 
@@ -88,9 +89,7 @@ TEST_F(PrefsTest, ValuesSurviveAReopen) {
     EXPECT_EQ(s.GetInt("n"), 2147483647);
     EXPECT_FALSE(s.HasKey("gone"));
     EXPECT_EQ(s.GetString("gone", "def"), "def");
-    // Types do not convert: an int is not a string and the other way round.
-    EXPECT_TRUE(s.HasKey("n"));
-    EXPECT_EQ(s.GetString("n", "def"), "def");
+    // A string is never an int.
     EXPECT_EQ(s.GetInt("a", 5), 5);
     // A key is data, never SQL.
     EXPECT_TRUE(s.SetString("k'); DROP TABLE prefs; --", "v"));
@@ -108,12 +107,10 @@ TEST_F(PrefsTest, StoreInAMissingFolderIsCreated) {
 }
 
 TEST_F(PrefsTest, UnusableFilesAnswerDefaultsAndAreLeftAlone) {
-    // A folder where the file should be, a folder that cannot be made, and a file that is no database.
+    // A folder where the file should be, and a folder that cannot be made.
     fs::create_directory(_dir / "folder.sqlite3");
     { std::ofstream(_dir / "plain") << "not a folder"; }
-    const std::string garbage(3000, '\x5a');
-    { std::ofstream(_dir / "garbage.sqlite3", std::ios::binary) << garbage; }
-    for (std::string file : {path("folder.sqlite3"), path("plain/prefs.sqlite3"), path("garbage.sqlite3")}) {
+    for (std::string file : {path("folder.sqlite3"), path("plain/prefs.sqlite3")}) {
         SCOPED_TRACE(file);
         LogCapture log;
         PrefStore s(file);
@@ -126,9 +123,131 @@ TEST_F(PrefsTest, UnusableFilesAnswerDefaultsAndAreLeftAlone) {
         EXPECT_FALSE(s.DeleteKey("k"));
         EXPECT_TRUE(log.hasError(file));
         EXPECT_TRUE(log.hasError("k was not written"));
+        EXPECT_EQ(s.setAsidePath(), "");
     }
-    EXPECT_EQ(ReadFile(path("garbage.sqlite3")), garbage);
     EXPECT_TRUE(fs::is_directory(_dir / "folder.sqlite3"));
+}
+
+// A value put in by hand or by another tool under another SQLite type is still the value: a
+// string key reads any of them (a BLOB as its bytes, a number as its text), an int key reads a
+// whole number in whatever form. Nothing present is ever read as absent by a string key.
+TEST_F(PrefsTest, ValuesStoredUnderAnotherTypeAreRead) {
+    struct Case {
+        const char* sql;  // the stored value
+        std::string asString;
+        int asInt;  // -1: absent, the default
+    };
+    const Case cases[] = {
+        {"CAST('the record' AS BLOB)", "the record", -1},
+        {"X'00FF41'",
+         std::string("\0\xff"
+                     "A",
+                     3),
+         -1},
+        {"CAST('42' AS BLOB)", "42", 42},
+        {"42", "42", 42},
+        {"-7", "-7", -7},
+        {"2.0", "2.0", 2},
+        {"2.5", "2.5", -1},
+        {"'17'", "17", 17},
+        {"' 17'", " 17", -1},
+        {"'99999999999'", "99999999999", -1},
+        {"NULL", "", -1},
+    };
+    {
+        PrefStore s(path());
+        ASSERT_TRUE(s.SetString("seed", "x"));
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.sql);
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(path().c_str(), &db), SQLITE_OK);
+        std::string sql = std::string("INSERT OR REPLACE INTO prefs VALUES('k', ") + c.sql + ")";
+        ASSERT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
+        sqlite3_close(db);
+        PrefStore s(path());
+        LogCapture log;
+        EXPECT_TRUE(s.HasKey("k"));
+        EXPECT_EQ(s.GetString("k", "def"), c.asString);
+        EXPECT_EQ(s.GetInt("k", -1), c.asInt);
+        EXPECT_EQ(log.hasError("not a whole number"), c.asInt == -1);
+        EXPECT_FALSE(s.lastReadFailed());
+    }
+}
+
+// An empty file (SQLite would take it for a new database) and a file that is no database are
+// moved aside whole, journal included, and a new store takes their place.
+TEST_F(PrefsTest, EmptyOrForeignFilesAreMovedAsideForANewStore) {
+    Clock::Set(*DateTime::ParseExact("2026-03-10 12:00:00", "yyyy-MM-dd HH:mm:ss"));
+    const std::string garbage(3000, '\x5a');
+    struct Case {
+        const char* name;
+        std::string content;
+        bool journal;
+    };
+    const Case cases[] = {{"empty", "", false}, {"garbage", garbage, true}, {"again", garbage, false}};
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        { std::ofstream(path(), std::ios::binary) << c.content; }
+        if (c.journal) {
+            std::ofstream(path("prefs.sqlite3-wal"), std::ios::binary) << "wal bytes";
+            std::ofstream(path("prefs.sqlite3-shm"), std::ios::binary) << "shm bytes";
+        }
+        LogCapture log;
+        PrefStore s(path());
+        ASSERT_TRUE(s.ok());
+        // A later broken file of the same second does not replace the first copy.
+        std::string aside =
+            path("prefs.sqlite3.broken-20260310-120000") + (n++ ? "-" + std::to_string(n) : "");
+        path("prefs.sqlite3.broken-20260310-120000") + (c.name == std::string("again") ? "-2" : "");
+        EXPECT_EQ(s.setAsidePath(), aside);
+        EXPECT_EQ(ReadFile(aside), c.content);
+        EXPECT_EQ(ReadFile(aside + "-wal"), c.journal ? "wal bytes" : "");
+        EXPECT_EQ(fs::exists(aside + "-shm"), c.journal);
+        EXPECT_TRUE(log.hasError("kept as " + aside));
+        EXPECT_FALSE(s.HasKey("k"));
+        EXPECT_FALSE(s.lastReadFailed());
+        EXPECT_TRUE(s.SetString("k", "v"));
+        EXPECT_EQ(Query(path(), "SELECT value FROM prefs WHERE key='k'"), "v");
+        fs::remove(path());
+        fs::remove(path("prefs.sqlite3-wal"));
+        fs::remove(path("prefs.sqlite3-shm"));
+    }
+    Clock::Reset();
+    // A store that is only new is no broken store.
+    PrefStore fresh(path("new.sqlite3"));
+    EXPECT_EQ(fresh.setAsidePath(), "");
+}
+
+// A store whose table is damaged (the file opens, some rows do not read): once a read finds the
+// damage, nothing more is written into the file, not even a key that would land in a sound page.
+TEST_F(PrefsTest, AStoreFoundDamagedIsNotWrittenInto) {
+    {
+        PrefStore s(path());
+        for (int i = 0; i < 200; ++i)
+            ASSERT_TRUE(s.SetString("k" + std::to_string(1000 + i), std::string(200, 'v')));
+    }
+    // Spoil the page that holds the first rows.
+    std::string page = Query(
+        path(), "SELECT pageno FROM dbstat WHERE name='prefs' AND pagetype='leaf' ORDER BY pageno LIMIT 1");
+    ASSERT_FALSE(page.empty());
+    {
+        std::fstream f(path(), std::ios::in | std::ios::out | std::ios::binary);
+        f.seekp((std::stol(page) - 1) * 4096);
+        f << std::string(16, '\x77');
+    }
+    PrefStore s(path());
+    ASSERT_TRUE(s.ok());
+    LogCapture log;
+    EXPECT_EQ(s.GetString("k1000", "def"), "def");
+    EXPECT_TRUE(s.lastReadFailed());
+    EXPECT_FALSE(s.SetString("zzz", "new"));
+    EXPECT_FALSE(s.SetInt("zzz", 1));
+    EXPECT_FALSE(s.DeleteKey("k1199"));
+    EXPECT_TRUE(log.hasError("is damaged; zzz was not written"));
+    EXPECT_EQ(Query(path(), "SELECT count(*) FROM prefs WHERE key='zzz'"), "0");
+    EXPECT_EQ(Query(path(), "SELECT count(*) FROM prefs WHERE key='k1199'"), "1");
 }
 
 TEST_F(PrefsTest, LockedFileRefusesWritesAndRecovers) {

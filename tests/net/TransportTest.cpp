@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/Log.h"
+#include "net/CheckAuditReq.h"
 #include "net/Cryption.h"
 #include "net/NetFixture.h"
 #include "net/NoCryption.h"
@@ -272,8 +273,8 @@ TEST_F(Transport, CancelledRequestRunsNoHandlerAndQueuesNothing) {
 }
 
 TEST_F(Transport, AuditModeSendsOnlyTheAuditReport) {
-    NoCryption plain;
-    RawServer server([&](const std::string&) { return Ok(plain, "{}"); });
+    Cryption builtIn(kKey);
+    RawServer server([&](const std::string&) { return Ok(builtIn, "{}"); });
     NetWork* net = MakeNet(server.base());
     SDKManager::SetInAudit(true);
     int calls = 0;
@@ -288,7 +289,10 @@ TEST_F(Transport, AuditModeSendsOnlyTheAuditReport) {
     ASSERT_TRUE(Pump([&] { return server.count() == 1; }));
     RawRequest r = RawRequest::Parse(server.requests()[0]);
     EXPECT_EQ(r.line, "POST /checkaudit HTTP/1.1");
-    EXPECT_EQ(Cryption(kKey).ConductDecrypt(r.body), R"({"content":"-inAudit"})");
+    CheckAuditReq sent;
+    ASSERT_TRUE(eng::FromJson(Cryption(kKey).ConductDecrypt(r.body), sent));
+    EXPECT_EQ(sent.content, "-inAudit");
+    EXPECT_EQ(sent.reportId.size(), 32u);
     // Taken by the server: nothing left in flight or waiting to be sent again.
     ASSERT_TRUE(Pump([&] { return net->requestCount() == 0; }));
     EXPECT_TRUE(net->outbox().empty());
