@@ -16,6 +16,7 @@
 #include "data/DataManager.h"
 #include "engine/Prefs.h"
 #include "features/myphoto/MyPhotoStore.h"
+#include "puzzle/GameProcess.h"
 #include "puzzle/StageSave.h"
 #include "server/ServerFixture.h"
 
@@ -23,69 +24,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class MyPhotoGame : public ::testing::Test {
+class MyPhotoGame : public gameprocess::GameProcess {
   protected:
-    void SetUp() override {
-        char tmpl[] = "/tmp/pintu-myphoto-XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        dir = tmpl;
-        server = servertest::StartServer((dir / "server.sqlite3").string());
-        ASSERT_NE(server, nullptr);
-        address = "http://127.0.0.1:" + std::to_string(server->port());
-        std::ofstream(dir / "host.json") << R"({"versionURL":")" << address << R"(/version.json"})";
-    }
-    void TearDown() override {
-        server.reset();
-        fs::remove_all(dir);
-    }
-
-    // Runs the game on a script written into the folder; its exit code.
-    int play(const std::string& name, const std::string& script) {
-        std::ofstream(dir / name) << script;
-        fs::path game = fs::path(PINTU_BINARY_DIR) / "pintu";
-        if (!fs::exists(game)) {
-            ADD_FAILURE() << "build the game first: " << game;
-            return -1;
-        }
-        std::vector<std::string> args{game.string(),   "--headless",
-                                      "--assets",      PINTU_ASSETS,
-                                      "--data-dir",    (dir / "data").string(),
-                                      "--seed",        "11",
-                                      "--clock",       "2026-03-10 12:00:00",
-                                      "--host-config", (dir / "host.json").string(),
-                                      "--Url",         address + "/",
-                                      "--geoUrl",      address,
-                                      "--script",      (dir / name).string()};
-        pid_t pid = ::fork();
-        if (pid == 0) {
-            if (::chdir(dir.c_str()) != 0) ::_exit(126);
-            std::string log = (dir / (name + ".log")).string();
-            std::freopen(log.c_str(), "w", stderr);
-            std::freopen("/dev/null", "w", stdout);
-            std::vector<char*> argv;
-            for (auto& a : args) argv.push_back(a.data());
-            argv.push_back(nullptr);
-            ::execv(argv[0], argv.data());
-            ::_exit(127);
-        }
-        int status = 0;
-        ::waitpid(pid, &status, 0);
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    }
-    nlohmann::json dump(const std::string& file) const {
-        return nlohmann::json::parse(std::ifstream(dir / file), nullptr, false);
-    }
-    std::string log(const std::string& name) const {
-        std::stringstream s;
-        s << std::ifstream(dir / (name + ".log")).rdbuf();
-        return s.str();
-    }
-    static const nlohmann::json* find(const nlohmann::json& d, const std::string& name) {
-        for (const auto& n : d)
-            if (n.value("name", "") == name) return &n;
-        return nullptr;
-    }
-    // The first shown node of that name inside the view.
+    MyPhotoGame() : GameProcess("11", "pintu-myphoto") {}
     static const nlohmann::json* in(const nlohmann::json& d, const std::string& view,
                                     const std::string& name) {
         for (const auto& n : d)
@@ -99,14 +40,6 @@ class MyPhotoGame : public ::testing::Test {
         for (const auto& n : d)
             if (n.value("name", "") == name) out.push_back(&n);
         return out;
-    }
-    // Which tile each shown cell holds.
-    static std::map<int, int> arrangement(const nlohmann::json& d) {
-        std::map<int, int> cells;
-        for (const auto& n : d)
-            if (n.value("name", "") == "PuzzleCell")
-                cells[n["props"].value("index", -1)] = n["props"].value("spriteCell", -1);
-        return cells;
     }
     // The drags that solve it: each brings the tile of the first cell out of place home (never
     // picking up or dropping on a tile in place), with the drag cool-down between them.
@@ -129,25 +62,6 @@ class MyPhotoGame : public ::testing::Test {
         }
         return lines;
     }
-    template <class F>
-    void store(F&& f) {
-        eng::Prefs::Open((dir / "data").string());
-        f();
-        eng::Prefs::Close();
-    }
-    PlayerData record() {
-        PlayerData p;
-        store([&] {
-            auto text = DataManager::SaveCipher(DataManager::DefaultSaveKey)
-                            .Decrypt(eng::Prefs::GetString(DataManager::PlayerKey));
-            EXPECT_TRUE(text && eng::FromJson(*text, p)) << "the saved record reads";
-        });
-        return p;
-    }
-
-    fs::path dir;
-    std::unique_ptr<srv::GameServer> server;
-    std::string address;
 };
 
 TEST_F(MyPhotoGame, APickedPhotoIsPlayedSurvivesARestartIsSolvedAndKeepsItsBestTime) {

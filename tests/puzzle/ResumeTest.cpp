@@ -16,88 +16,18 @@
 #include "data/DataManager.h"
 #include "engine/Prefs.h"
 #include "puzzle/BestTimes.h"
+#include "puzzle/GameProcess.h"
 #include "puzzle/StageSave.h"
 #include "server/ServerFixture.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using gameprocess::GameProcess;
 
-class GameProcess : public ::testing::Test {
+class ResumeGame : public gameprocess::GameProcess {
   protected:
-    void SetUp() override {
-        char tmpl[] = "/tmp/pintu-resume-XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        dir = tmpl;
-        server = servertest::StartServer((dir / "server.sqlite3").string());
-        ASSERT_NE(server, nullptr);
-        address = "http://127.0.0.1:" + std::to_string(server->port());
-        std::ofstream(dir / "host.json") << R"({"versionURL":")" << address << R"(/version.json"})";
-    }
-    void TearDown() override {
-        server.reset();
-        fs::remove_all(dir);
-    }
-
-    // Starts the game on a script written into the folder; the process id.
-    pid_t start(const std::string& name, const std::string& script) {
-        std::ofstream(dir / name) << script;
-        fs::path game = fs::path(PINTU_BINARY_DIR) / "pintu";
-        if (!fs::exists(game)) {
-            ADD_FAILURE() << "build the game first: " << game;
-            return -1;
-        }
-        std::vector<std::string> args{game.string(),   "--headless",
-                                      "--assets",      PINTU_ASSETS,
-                                      "--data-dir",    (dir / "data").string(),
-                                      "--seed",        "7",
-                                      "--clock",       "2026-03-10 12:00:00",
-                                      "--host-config", (dir / "host.json").string(),
-                                      "--Url",         address + "/",
-                                      "--geoUrl",      address,
-                                      "--script",      (dir / name).string()};
-        pid_t pid = ::fork();
-        if (pid == 0) {
-            if (::chdir(dir.c_str()) != 0) ::_exit(126);
-            std::string log = (dir / (name + ".log")).string();
-            std::freopen(log.c_str(), "w", stderr);
-            std::freopen("/dev/null", "w", stdout);
-            std::vector<char*> argv;
-            for (auto& a : args) argv.push_back(a.data());
-            argv.push_back(nullptr);
-            ::execv(argv[0], argv.data());
-            ::_exit(127);
-        }
-        return pid;
-    }
-    static int wait(pid_t pid) {
-        int status = 0;
-        ::waitpid(pid, &status, 0);
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    }
-    int play(const std::string& name, const std::string& script) { return wait(start(name, script)); }
-    // Waits (real time: the game runs on its own) until the file is written whole.
-    bool appears(const std::string& file, std::chrono::seconds limit = std::chrono::seconds(60)) {
-        auto until = std::chrono::steady_clock::now() + limit;
-        while (std::chrono::steady_clock::now() < until) {
-            if (fs::exists(dir / file) && !dump(file).is_discarded()) return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-        return false;
-    }
-    nlohmann::json dump(const std::string& file) const {
-        return nlohmann::json::parse(std::ifstream(dir / file), nullptr, false);
-    }
-    std::string log(const std::string& name) const {
-        std::stringstream s;
-        s << std::ifstream(dir / (name + ".log")).rdbuf();
-        return s.str();
-    }
-    static const nlohmann::json* find(const nlohmann::json& d, const std::string& name) {
-        for (const auto& n : d)
-            if (n.value("name", "") == name) return &n;
-        return nullptr;
-    }
+    ResumeGame() : GameProcess("7", "pintu-resume") {}
     // The text of the first shown node of that name whose path goes through under.
     static std::string text(const nlohmann::json& d, const std::string& name, const std::string& under) {
         for (const auto& n : d)
@@ -105,41 +35,13 @@ class GameProcess : public ::testing::Test {
                 return n.value("text", "");
         return "(not shown)";
     }
-    // Which tile each shown cell holds, from the dump.
-    static std::map<int, int> arrangement(const nlohmann::json& d) {
-        std::map<int, int> cells;
-        for (const auto& n : d)
-            if (n.value("name", "") == "PuzzleCell")
-                cells[n["props"].value("index", -1)] = n["props"].value("spriteCell", -1);
-        return cells;
-    }
     static float remain(const nlohmann::json& d) {
         const nlohmann::json* board = find(d, "PuzzlePanel");
         return board ? (*board)["props"].value("remainTime", -1.f) : -1.f;
     }
-    // What the runs left in the store.
-    template <class F>
-    void store(F&& f) {
-        eng::Prefs::Open((dir / "data").string());
-        f();
-        eng::Prefs::Close();
-    }
-    PlayerData record() {
-        PlayerData p;
-        store([&] {
-            auto text = DataManager::SaveCipher(DataManager::DefaultSaveKey)
-                            .Decrypt(eng::Prefs::GetString(DataManager::PlayerKey));
-            EXPECT_TRUE(text && eng::FromJson(*text, p)) << "the saved record reads";
-        });
-        return p;
-    }
-
-    fs::path dir;
-    std::unique_ptr<srv::GameServer> server;
-    std::string address;
 };
 
-TEST_F(GameProcess, AStageKilledMidwayReopensAsItWasWithoutChargingEnergyAgain) {
+TEST_F(ResumeGame, AStageKilledMidwayReopensAsItWasWithoutChargingEnergyAgain) {
     pid_t first = start("first.txt",
                         "until btnEnterGame 20\n"
                         "tap btnEnterGame\n"
@@ -174,7 +76,7 @@ TEST_F(GameProcess, AStageKilledMidwayReopensAsItWasWithoutChargingEnergyAgain) 
     EXPECT_NE(log("second.txt").find("reopens as it was left"), std::string::npos);
 }
 
-TEST_F(GameProcess, AKeptStageThatNoLongerFitsIsDroppedNotPlayed) {
+TEST_F(ResumeGame, AKeptStageThatNoLongerFitsIsDroppedNotPlayed) {
     struct Case {
         const char* what;
         std::string stage;
@@ -201,7 +103,7 @@ TEST_F(GameProcess, AKeptStageThatNoLongerFitsIsDroppedNotPlayed) {
     }
 }
 
-TEST_F(GameProcess, ThePeekShowsTheWholePictureWhileTheCountdownRuns) {
+TEST_F(ResumeGame, ThePeekShowsTheWholePictureWhileTheCountdownRuns) {
     ASSERT_EQ(play("peek.txt",
                    "until btnEnterGame 20\n"
                    "tap btnEnterGame\n"
@@ -227,7 +129,7 @@ TEST_F(GameProcess, ThePeekShowsTheWholePictureWhileTheCountdownRuns) {
     EXPECT_LT(remain(hidden), remain(peek) - 0.4f);
 }
 
-TEST_F(GameProcess, TheBestTimeShowsInTheSuccessDialogAndTheBook) {
+TEST_F(ResumeGame, TheBestTimeShowsInTheSuccessDialogAndTheBook) {
     ASSERT_EQ(play("win.txt",
                    "until btnEnterGame 20\n"
                    "tap btnEnterGame\n"
