@@ -11,6 +11,9 @@
 #include "engine/Scenes.h"
 #include "engine/Script.h"
 #include "host/DesktopHost.h"
+#ifdef __EMSCRIPTEN__
+#include "host/web/WebHost.h"
+#endif
 #include "net/NetWork.h"
 #include "net/SDKManager.h"
 #include "puzzle/PuzzleControl.h"
@@ -47,8 +50,13 @@ int RunGame(const eng::AppOptions& options) {
         return 1;
     }
     // The native host for this run, and the bridge to it (kept across scene loads).
+#ifdef __EMSCRIPTEN__
+    // In a browser the page's host object answers.
+    WebHost desktopHost;
+#else
     DesktopHost desktopHost(DesktopHost::LoadConfig(options.hostConfig),
                             eng::Prefs::DataDir() + "/events.jsonl");
+#endif
     HostActivity::SetCurrent(&desktopHost);
     eng::Node* bridge = app.Root()->CreateChild(SDKManager::kBridgeObjectName);
     bridge->keepOnLoad = true;
@@ -57,7 +65,12 @@ int RunGame(const eng::AppOptions& options) {
         // "host request …" plays a screen asking the host; every other line is the host's answer.
         SDKManager* sdk = SDKManager::Instance();
         if (sdk && !args.empty() && args[0] == "request") return sdk->HandleScriptRequest(args, err);
+#ifdef __EMSCRIPTEN__
+        err = "host: the page's host object answers in a browser";
+        return false;
+#else
         return desktopHost.HandleScriptCommand(args, err);
+#endif
     });
     // The managers the whole run shares, kept across scene loads. The start scene loads the tables,
     // opens the save store and connects to the game server before the main scene comes.

@@ -15,6 +15,9 @@
 #include "engine/Scenes.h"
 #include "engine/Script.h"
 #include "engine/SkeletonAnimation.h"
+#ifdef __EMSCRIPTEN__
+#include "engine/web/Web.h"
+#endif
 
 namespace eng {
 namespace {
@@ -72,6 +75,9 @@ int Engine::Run(const AppOptions& options) {
         }
         return app.exitCode();
     }
+#ifdef __EMSCRIPTEN__
+    return web::Run(options);
+#endif
     uint64_t freq = SDL_GetPerformanceFrequency();
     const double frameTime = 1.0 / std::max(1, app.targetFrameRate);
     // As if a frame had just gone by: the first one is drawn at once, not a frame's time later.

@@ -6,6 +6,9 @@
 #include <filesystem>
 
 #include "engine/Log.h"
+#ifdef __EMSCRIPTEN__
+#include "engine/web/Web.h"
+#endif
 
 namespace eng {
 
@@ -135,6 +138,9 @@ bool PrefStore::Set(std::string_view key, Kind kind, std::string_view text, int 
         Log::Error("prefs: write of " + std::string(key) + " failed: " + sqlite3_errmsg(_db));
         return false;
     }
+#ifdef __EMSCRIPTEN__
+    web::StoreChanged();
+#endif
     return true;
 }
 
@@ -151,12 +157,19 @@ bool PrefStore::DeleteKey(std::string_view key) {
     sqlite3_bind_text(st, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
     int rc = sqlite3_step(st);
     sqlite3_reset(st);
+#ifdef __EMSCRIPTEN__
+    if (rc == SQLITE_DONE) web::StoreChanged();
+#endif
     return rc == SQLITE_DONE;
 }
 
 bool PrefStore::DeleteAll() {
     if (!_db && _retryOpen) TryOpen(false);
-    return _db && sqlite3_exec(_db, "DELETE FROM prefs", nullptr, nullptr, nullptr) == SQLITE_OK;
+    bool ok = _db && sqlite3_exec(_db, "DELETE FROM prefs", nullptr, nullptr, nullptr) == SQLITE_OK;
+#ifdef __EMSCRIPTEN__
+    if (ok) web::StoreChanged();
+#endif
+    return ok;
 }
 
 namespace {

@@ -267,6 +267,10 @@ std::optional<std::string> Resources::ReadText(std::string_view relative) {
 }
 
 void Resources::Prefetch(std::string_view folder, std::string_view extension) {
+#ifdef __EMSCRIPTEN__
+    // No worker threads in the browser build: files are read when they are first used.
+    return;
+#endif
     std::error_code ec;
     auto jobs =
         std::make_shared<std::vector<std::pair<std::string, std::promise<std::shared_ptr<Prefetched>>>>>();

@@ -1,0 +1,51 @@
+// Runs inside the game's module before main: the command line, the canvas, and the save folder
+// kept in IndexedDB (read before main starts; written after every committed change and when the
+// page is hidden, so that a reload or a closed tab loses nothing).
+var pintu = (globalThis.pintu = globalThis.pintu || {});
+Module.canvas = document.getElementById("canvas");
+// The page talks to the server that served it.
+Module.arguments = ["--data-dir", "/save", "--assets", "/assets", "--Url=" + location.origin + "/",
+                    "--geoUrl=" + location.origin].concat(pintu.arguments || []);
+Module.preRun = (Module.preRun || []).concat([function () {
+  FS.mkdir("/save");
+  FS.mount(IDBFS, {}, "/save");
+  addRunDependency("save");
+  FS.syncfs(true, function (err) {
+    if (err) console.error("pintu: the saved game could not be read from IndexedDB: " + err);
+    removeRunDependency("save");
+  });
+}]);
+Module.print = function (text) { console.log(text); };
+Module.printErr = function (text) { console.warn(text); };
+
+(function () {
+  var running = false, again = false;
+  pintu.syncs = 0;
+  function sync() {
+    if (running) { again = true; return; }
+    running = true;
+    FS.syncfs(false, function (err) {
+      running = false;
+      if (err) console.error("pintu: the game could not be saved to IndexedDB: " + err);
+      else pintu.syncs++;
+      if (again) { again = false; sync(); }
+    });
+  }
+  pintu.storeChanged = sync;
+  // Nothing waits to be written (tests reload once this is true).
+  pintu.saved = function () { return !running && !again; };
+  document.addEventListener("visibilitychange", function () {
+    if (document.visibilityState === "hidden") sync();
+  });
+  addEventListener("pagehide", sync);
+})();
+
+pintu.dump = function () {
+  return JSON.parse(UTF8ToString(Module._pintu_scene_dump()));
+};
+pintu.answer = function (callback, arg) {
+  return Module.ccall("pintu_host_answer", "number", ["string", "string"], [callback, arg == null ? "" : String(arg)]) === 1;
+};
+pintu.seal = function (text) {
+  return Module.ccall("pintu_seal", "string", ["string"], [String(text)]);
+};
