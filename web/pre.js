@@ -49,3 +49,43 @@ pintu.answer = function (callback, arg) {
 pintu.seal = function (text) {
   return Module.ccall("pintu_seal", "string", ["string"], [String(text)]);
 };
+
+// The files fetched after the first frame (src/engine/web/AssetsWeb.cpp): the lists from
+// /assets/lazy.txt, lines "soon PATH" or "later PATH".
+var pintuLazyState = null;
+function pintuLazy() {
+  if (pintuLazyState) return pintuLazyState;
+  var st = (pintuLazyState = { list: [], mode: [], index: new Map(), busy: new Map() });
+  try {
+    new TextDecoder().decode(FS.readFile("/assets/lazy.txt")).split("\n").forEach(function (line) {
+      var space = line.indexOf(" ");
+      if (space < 0) return;
+      st.index.set("/assets/" + line.substring(space + 1), st.list.length);
+      st.mode.push(line.substring(0, space));
+      st.list.push(line.substring(space + 1));
+    });
+  } catch (e) {
+    console.error("pintu: no list of the files fetched later: " + e);
+  }
+  st.exists = function (p) {
+    try { FS.stat(p); return true; } catch (e) { return false; }
+  };
+  st.store = function (p, bytes) {
+    try { FS.mkdirTree(p.substring(0, p.lastIndexOf("/"))); } catch (e) {}
+    FS.writeFile(p, bytes);
+  };
+  // One file in the background (once); the promise settles when it is there or has failed.
+  st.ahead = function (rel) {
+    var p = "/assets/" + rel;
+    if (st.exists(p)) return Promise.resolve();
+    if (st.busy.has(p)) return st.busy.get(p);
+    var job = fetch("lazy/" + rel)
+      .then(function (r) { return r.ok ? r.arrayBuffer() : Promise.reject("status " + r.status); })
+      .then(function (b) { if (!st.exists(p)) st.store(p, new Uint8Array(b)); })
+      .catch(function (e) { console.warn("pintu: could not fetch " + rel + " ahead: " + e); })
+      .finally(function () { st.busy.delete(p); });
+    st.busy.set(p, job);
+    return job;
+  };
+  return st;
+}

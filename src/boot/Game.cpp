@@ -51,8 +51,9 @@ int RunGame(const eng::AppOptions& options) {
     }
     // The native host for this run, and the bridge to it (kept across scene loads).
 #ifdef __EMSCRIPTEN__
-    // In a browser the page's host object answers.
-    WebHost desktopHost;
+    // In a browser the page's host object answers. It outlives this call: the browser's frame
+    // loop leaves it by unwinding the stack, and runs on.
+    static WebHost desktopHost;
 #else
     DesktopHost desktopHost(DesktopHost::LoadConfig(options.hostConfig),
                             eng::Prefs::DataDir() + "/events.jsonl");
@@ -61,7 +62,11 @@ int RunGame(const eng::AppOptions& options) {
     eng::Node* bridge = app.Root()->CreateChild(SDKManager::kBridgeObjectName);
     bridge->keepOnLoad = true;
     bridge->AddComponent<SDKManager>();
+#ifdef __EMSCRIPTEN__
+    eng::Script::SetHostHandler([](const std::vector<std::string>& args, std::string& err) {
+#else
     eng::Script::SetHostHandler([&desktopHost](const std::vector<std::string>& args, std::string& err) {
+#endif
         // "host request …" plays a screen asking the host; every other line is the host's answer.
         SDKManager* sdk = SDKManager::Instance();
         if (sdk && !args.empty() && args[0] == "request") return sdk->HandleScriptRequest(args, err);

@@ -156,7 +156,7 @@ void Canvas::Push(DrawCommand& cmd) {
     cmd.owner = _owner;
     cmd.seq = _seq++;
     Hasher h;
-    h.Add(reinterpret_cast<uintptr_t>(cmd.texture.get()));
+    h.Add(static_cast<uint64_t>(reinterpret_cast<uintptr_t>(cmd.texture.get())));
     h.Add(cmd.textureVersion);
     h.Add(cmd.sx, cmd.sy);
     h.Add(cmd.sw, cmd.sh);

@@ -62,6 +62,11 @@ int Engine::Run(const AppOptions& options) {
     // device) takes processor time the first frame would otherwise share.
     bool silent = options.headless;
     app.AtFrameEnd([silent] { Audio::Init(silent); });
+#ifdef __EMSCRIPTEN__
+    // The browser calls the frame back; this call is left by unwinding the stack (so nothing
+    // below may close what the frames need).
+    if (!options.headless) return web::Run(options);
+#endif
     struct AudioOff {
         ~AudioOff() { Audio::Shutdown(); }
     } audioOff;
@@ -75,9 +80,6 @@ int Engine::Run(const AppOptions& options) {
         }
         return app.exitCode();
     }
-#ifdef __EMSCRIPTEN__
-    return web::Run(options);
-#endif
     uint64_t freq = SDL_GetPerformanceFrequency();
     const double frameTime = 1.0 / std::max(1, app.targetFrameRate);
     // As if a frame had just gone by: the first one is drawn at once, not a frame's time later.

@@ -25,6 +25,7 @@ void Frame() {
     app.Step(static_cast<float>(dt));
     if (!gReadyTold && app.frameCount() >= 1) {
         gReadyTold = true;
+        FetchSoonAssets();
         EM_ASM({
             if (globalThis.pintu) globalThis.pintu.ready = true;
         });

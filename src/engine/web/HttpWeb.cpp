@@ -29,7 +29,7 @@ EM_JS(void, pintu_http_start, (int id, const char* method, const char* url, cons
     let init;
     try {
         const h = new Headers();
-        for (const [k, v] of JSON.parse(UTF8ToString(headers))) h.append(k, v);
+        for (const kv of JSON.parse(UTF8ToString(headers))) h.append(kv[0], kv[1]);
         init = { method: UTF8ToString(method), headers: h, signal: t.controller.signal, cache: "no-store",
                  credentials: "same-origin" };
         if (init.method !== "GET" && init.method !== "HEAD") init.body = HEAPU8.slice(body, body + bodyLen);
@@ -43,8 +43,9 @@ EM_JS(void, pintu_http_start, (int id, const char* method, const char* url, cons
         if (r.body) {
             const reader = r.body.getReader();
             for (;;) {
-                const { done, value } = await reader.read();
-                if (done) break;
+                const part = await reader.read();
+                if (part.done) break;
+                const value = part.value;
                 t.size += value.length;
                 if (t.size > maxBytes) {
                     t.why = 3;
