@@ -8,6 +8,7 @@ import re
 import shutil
 import subprocess
 import tempfile
+import threading
 import time
 import urllib.request
 
@@ -43,7 +44,6 @@ class Server:
             raise RuntimeError("pintu-server did not start")
         # The access log goes on; read it away so that the server never blocks on a full pipe.
         self.log = []
-        import threading
         threading.Thread(target=self._drain, daemon=True).start()
 
     def _drain(self):
@@ -88,7 +88,6 @@ class Browser:
         if not port:
             self.close()
             raise RuntimeError("Chromium did not start")
-        import threading
         threading.Thread(target=lambda: [None for _ in self.proc.stderr], daemon=True).start()
         self.port = port
 
@@ -150,8 +149,11 @@ class Page:
             if time.monotonic() > deadline:
                 raise AssertionError("timed out waiting for %s; page console:\n%s"
                                      % (what or expression, "\n".join(self.console[-40:])))
-            # The page runs on; this is a poll of its state, not a wait for time to pass.
-            time.sleep(0.05)
+            # One of the page's frames between looks: the game moves on by its own clock.
+            self.frame()
+
+    def frame(self):
+        self.eval("new Promise(r => requestAnimationFrame(() => r(1)))", await_promise=True)
 
     def node(self, name, index=0):
         """The shown node called name in the scene dump (None when it is not shown)."""
@@ -185,7 +187,7 @@ class Page:
         for i in range(1, steps + 1):
             self.mouse("mouseMoved", x0 + (x1 - x0) * i / steps, y0 + (y1 - y0) * i / steps)
             # Each move reaches the game in a frame of its own, as a finger's would.
-            self.eval("new Promise(r => requestAnimationFrame(() => r(1)))", await_promise=True)
+            self.frame()
         self.mouse("mouseReleased", x1, y1)
 
     def close(self):
