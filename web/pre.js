@@ -40,6 +40,13 @@ Module.printErr = function (text) { console.warn(text); };
   addEventListener("pagehide", sync);
 })();
 
+// What the page had fetched when its first frame was drawn (bytes as sent, compressed).
+pintu.onFirstFrame = function () {
+  var entries = performance.getEntriesByType("navigation").concat(performance.getEntriesByType("resource"));
+  pintu.bytesBeforeFirstFrame = entries.reduce(function (n, e) { return n + (e.transferSize || 0); }, 0);
+  pintu.firstFrameMs = performance.now();
+  pintu.ready = true;
+};
 pintu.dump = function () {
   return JSON.parse(UTF8ToString(Module._pintu_scene_dump()));
 };

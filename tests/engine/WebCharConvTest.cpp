@@ -41,9 +41,13 @@ TEST(WebCharConv, ShortestFormsMatchTheStandardLibrary) {
     std::mt19937_64 rng(25);
     for (int i = 0; i < 200000; ++i) {
         float f = std::bit_cast<float>(static_cast<uint32_t>(rng()));
-        if (std::isfinite(f)) ASSERT_EQ(Ours(f), Native(f));
+        if (std::isfinite(f)) {
+            ASSERT_EQ(Ours(f), Native(f));
+        }
         double d = std::bit_cast<double>(rng());
-        if (std::isfinite(d)) ASSERT_EQ(Ours(d), Native(d));
+        if (std::isfinite(d)) {
+            ASSERT_EQ(Ours(d), Native(d));
+        }
         // Values with few digits, as the tables and the game's numbers have.
         float small = static_cast<float>(rng() % 2000000) / static_cast<float>(1 + rng() % 1000);
         ASSERT_EQ(Ours(small), Native(small));
@@ -71,13 +75,17 @@ TEST(WebCharConv, ReadsWhatFromCharsReads) {
         auto rb = std::from_chars(s.data(), s.data() + s.size(), b);
         EXPECT_EQ(ra.ec, rb.ec) << text;
         EXPECT_EQ(ra.ptr - s.data(), rb.ptr - s.data()) << text;
-        if (ra.ec == std::errc() && !std::isnan(b)) EXPECT_EQ(a, b) << text;
+        if (ra.ec == std::errc() && !std::isnan(b)) {
+            EXPECT_EQ(a, b) << text;
+        }
         double c = 7, d = 7;
         auto rc = eng::charconv::Read(s.data(), s.data() + s.size(), c);
         auto rd = std::from_chars(s.data(), s.data() + s.size(), d);
         EXPECT_EQ(rc.ec, rd.ec) << text;
         EXPECT_EQ(rc.ptr - s.data(), rd.ptr - s.data()) << text;
-        if (rc.ec == std::errc() && !std::isnan(d)) EXPECT_EQ(c, d) << text;
+        if (rc.ec == std::errc() && !std::isnan(d)) {
+            EXPECT_EQ(c, d) << text;
+        }
     }
 }
 

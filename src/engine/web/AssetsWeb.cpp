@@ -1,6 +1,6 @@
 // Files the page does not load before its first frame, listed in <assets>/lazy.txt ("soon PATH"
-// or "later PATH", below lazy/ beside the page). The "soon" ones (the screens' large backgrounds,
-// the sounds) are fetched in the background as soon as the first frame is up; the "later" ones
+// or "later PATH", below lazy/ beside the page). The "soon" ones (the screens' large backgrounds)
+// are fetched in the background as soon as the first frame is up; the "later" ones
 // (the stages' and the picture book's pictures) when the game first reads one, together with the
 // one after it in the list, so that the next stage's picture is usually there before it is asked
 // for. A read of a file that has not arrived yet waits for it (a synchronous request), so that

@@ -23,12 +23,16 @@ void Frame() {
     double dt = std::max(0.0, (now - gLast) / 1000.0);
     gLast = now;
     app.Step(static_cast<float>(dt));
+    // The frame's time on the page's thread, for the benchmarks (kept only when they ask).
+    EM_ASM({
+        if (globalThis.pintu && globalThis.pintu.frameMs) globalThis.pintu.frameMs.push($0);
+    }, emscripten_get_now() - now);
     if (!gReadyTold && app.frameCount() >= 1) {
         gReadyTold = true;
-        FetchSoonAssets();
         EM_ASM({
-            if (globalThis.pintu) globalThis.pintu.ready = true;
+            if (globalThis.pintu && globalThis.pintu.onFirstFrame) globalThis.pintu.onFirstFrame();
         });
+        FetchSoonAssets();
     }
     if (app.quitRequested()) {
         emscripten_cancel_main_loop();
