@@ -116,7 +116,8 @@ EMSCRIPTEN_KEEPALIVE int pintu_host_answer(const char* method, const char* arg) 
 EMSCRIPTEN_KEEPALIVE const char* pintu_seal(const char* text) {
     static std::string out;
     std::string error;
-    auto sealed = eng::AesEcbEncrypt(eng::Settings::GetString("KEY", kDefaultPayloadKey), text ? text : "", &error);
+    auto sealed =
+        eng::AesEcbEncrypt(eng::Settings::GetString("KEY", kDefaultPayloadKey), text ? text : "", &error);
     if (!sealed) {
         eng::Log::Error("web host: cannot seal the answer (" + error + ")");
         out.clear();

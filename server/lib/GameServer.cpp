@@ -1,7 +1,5 @@
 #include "lib/GameServer.h"
 
-#include "lib/StaticFiles.h"
-
 #include <atomic>
 #include <charconv>
 #include <chrono>
@@ -12,6 +10,8 @@
 #include <iostream>
 #include <mutex>
 #include <thread>
+
+#include "lib/StaticFiles.h"
 
 namespace srv {
 namespace {

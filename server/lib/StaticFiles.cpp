@@ -57,7 +57,8 @@ bool RegularFile(const std::string& path) {
 StaticFiles::StaticFiles(const std::string& root) {
     std::error_code ec;
     fs::path canonical = fs::canonical(root, ec);
-    if (ec || !fs::is_directory(canonical, ec)) throw std::runtime_error("--web " + root + " is not a folder");
+    if (ec || !fs::is_directory(canonical, ec))
+        throw std::runtime_error("--web " + root + " is not a folder");
     _root = canonical.string();
 }
 
@@ -128,7 +129,8 @@ bool StaticFiles::Accepts(const std::string& acceptEncoding, const std::string& 
     return false;
 }
 
-std::optional<HttpAnswer> StaticFiles::Answer(const std::string& path, const std::string& acceptEncoding) const {
+std::optional<HttpAnswer> StaticFiles::Answer(const std::string& path,
+                                              const std::string& acceptEncoding) const {
     auto file = Resolve(path);
     if (!file) return std::nullopt;
     std::string send = *file;

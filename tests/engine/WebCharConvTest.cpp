@@ -29,10 +29,31 @@ std::string Ours(T v) {
 }
 
 TEST(WebCharConv, ShortestFormsMatchTheStandardLibrary) {
-    for (float v : {0.99999f, 0.1f, 1.f, 100.f, 1e20f, 1e-5f, 123456.f, 1234567.f, 12345678.f, 1e7f, 1e8f,
-                    std::numeric_limits<float>::max(), std::numeric_limits<float>::min(),
-                    std::numeric_limits<float>::denorm_min(), -0.f, 0.f, -2.5f, 0.3f, 16777216.f, 3.4028235e38f,
-                    1.17549435e-38f, 0.001f, 0.0001f, 1e-4f, 65.5f})
+    for (float v : {0.99999f,
+                    0.1f,
+                    1.f,
+                    100.f,
+                    1e20f,
+                    1e-5f,
+                    123456.f,
+                    1234567.f,
+                    12345678.f,
+                    1e7f,
+                    1e8f,
+                    std::numeric_limits<float>::max(),
+                    std::numeric_limits<float>::min(),
+                    std::numeric_limits<float>::denorm_min(),
+                    -0.f,
+                    0.f,
+                    -2.5f,
+                    0.3f,
+                    16777216.f,
+                    3.4028235e38f,
+                    1.17549435e-38f,
+                    0.001f,
+                    0.0001f,
+                    1e-4f,
+                    65.5f})
         EXPECT_EQ(Ours(v), Native(v)) << Native(v);
     for (double v : {0.1, 0.3, 1e21, 1e22, 1e-7, 123456789012345678.0, 5e-324, 1.7976931348623157e308, 99.99,
                      -0.0, 2.5e-5, 1e15, 1e16, 1e17})
@@ -60,15 +81,17 @@ TEST(WebCharConv, PrecisionFormsArePrintfs) {
         auto ra = eng::charconv::WithPrecision(a, a + sizeof a, v, std::chars_format::scientific, 14);
         auto rb = std::to_chars(b, b + sizeof b, v, std::chars_format::scientific, 14);
         EXPECT_EQ(std::string(a, ra.ptr), std::string(b, rb.ptr));
-        ra = eng::charconv::WithPrecision(a, a + sizeof a, static_cast<float>(v), std::chars_format::scientific, 6);
+        ra = eng::charconv::WithPrecision(a, a + sizeof a, static_cast<float>(v),
+                                          std::chars_format::scientific, 6);
         rb = std::to_chars(b, b + sizeof b, static_cast<float>(v), std::chars_format::scientific, 6);
         EXPECT_EQ(std::string(a, ra.ptr), std::string(b, rb.ptr));
     }
 }
 
 TEST(WebCharConv, ReadsWhatFromCharsReads) {
-    for (const char* text : {"1.5", "-2", "0.99999", "1e5", "1e", "1e+", "1.5x", " 1", "+1", "", ".", ".5", "5.",
-                             "-", "abc", "inf", "-infinity", "nan", "1e400", "1e-400", "0x10", "00012", "3.4e38"}) {
+    for (const char* text : {"1.5",       "-2",  "0.99999", "1e5",    "1e",   "1e+",   "1.5x",  " 1",
+                             "+1",        "",    ".",       ".5",     "5.",   "-",     "abc",   "inf",
+                             "-infinity", "nan", "1e400",   "1e-400", "0x10", "00012", "3.4e38"}) {
         std::string_view s(text);
         float a = 7, b = 7;
         auto ra = eng::charconv::Read(s.data(), s.data() + s.size(), a);

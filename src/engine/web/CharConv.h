@@ -24,7 +24,9 @@ inline std::to_chars_result Put(char* first, char* last, const char* text, size_
 template <class T>
 std::to_chars_result WithPrecision(char* first, char* last, T value, std::chars_format fmt, int precision) {
     char buf[400];
-    const char* form = fmt == std::chars_format::scientific ? "%.*e" : fmt == std::chars_format::fixed ? "%.*f" : "%.*g";
+    const char* form = fmt == std::chars_format::scientific ? "%.*e"
+                       : fmt == std::chars_format::fixed    ? "%.*f"
+                                                            : "%.*g";
     int n = std::snprintf(buf, sizeof buf, form, precision, static_cast<double>(value));
     return Put(first, last, buf, n < 0 ? 0 : static_cast<size_t>(n));
 }
@@ -39,7 +41,8 @@ bool ReadsBack(const char* text, T value) {
 
 template <class T>
 std::to_chars_result Shortest(char* first, char* last, T value) {
-    if (std::isnan(value)) return Put(first, last, std::signbit(value) ? "-nan" : "nan", std::signbit(value) ? 4 : 3);
+    if (std::isnan(value))
+        return Put(first, last, std::signbit(value) ? "-nan" : "nan", std::signbit(value) ? 4 : 3);
     if (std::isinf(value)) return Put(first, last, value < 0 ? "-inf" : "inf", value < 0 ? 4 : 3);
     if (value == 0) return Put(first, last, std::signbit(value) ? "-0" : "0", std::signbit(value) ? 2 : 1);
     // The fewest significant digits that read back to the value: the correctly rounded digits at
@@ -89,8 +92,10 @@ std::to_chars_result Shortest(char* first, char* last, T value) {
         shortSci[s++] = '.';
         for (int i = 1; i < m; ++i) shortSci[s++] = mant[i];
     }
-    s += std::snprintf(shortSci + s, sizeof shortSci - s, "e%c%02d", exp < 0 ? '-' : '+', exp < 0 ? -exp : exp);
-    return f <= s ? Put(first, last, fixed, static_cast<size_t>(f)) : Put(first, last, shortSci, static_cast<size_t>(s));
+    s += std::snprintf(shortSci + s, sizeof shortSci - s, "e%c%02d", exp < 0 ? '-' : '+',
+                       exp < 0 ? -exp : exp);
+    return f <= s ? Put(first, last, fixed, static_cast<size_t>(f))
+                  : Put(first, last, shortSci, static_cast<size_t>(s));
 }
 
 // The subject sequence from_chars accepts in the general format: no leading space or '+', no hex.

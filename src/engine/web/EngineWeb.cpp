@@ -24,9 +24,11 @@ void Frame() {
     gLast = now;
     app.Step(static_cast<float>(dt));
     // The frame's time on the page's thread, for the benchmarks (kept only when they ask).
-    EM_ASM({
-        if (globalThis.pintu && globalThis.pintu.frameMs) globalThis.pintu.frameMs.push($0);
-    }, emscripten_get_now() - now);
+    EM_ASM(
+        {
+            if (globalThis.pintu && globalThis.pintu.frameMs) globalThis.pintu.frameMs.push($0);
+        },
+        emscripten_get_now() - now);
     if (!gReadyTold && app.frameCount() >= 1) {
         gReadyTold = true;
         EM_ASM({
@@ -37,9 +39,11 @@ void Frame() {
     if (app.quitRequested()) {
         emscripten_cancel_main_loop();
         Log::Info("pintu: the game quit");
-        EM_ASM({
-            if (globalThis.pintu && globalThis.pintu.onquit) globalThis.pintu.onquit($0);
-        }, app.exitCode());
+        EM_ASM(
+            {
+                if (globalThis.pintu && globalThis.pintu.onquit) globalThis.pintu.onquit($0);
+            },
+            app.exitCode());
     }
 }
 
@@ -63,6 +67,7 @@ void StoreChanged() {
 // What the page asks of the game: window.pintu.dump() reads this.
 extern "C" EMSCRIPTEN_KEEPALIVE const char* pintu_scene_dump() {
     static std::string text;
-    text = eng::SceneDump::Build(eng::App::Get().Root()).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+    text = eng::SceneDump::Build(eng::App::Get().Root())
+               .dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
     return text.c_str();
 }

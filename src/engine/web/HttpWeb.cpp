@@ -177,7 +177,8 @@ void Http::Poll() {
             t._networkError = true;
             t._timedOut = outcome == kTimedOut;
             t._tooLarge = outcome == kTooLarge;
-            t._error = outcome == kTooLarge  ? "the answer is larger than " + std::to_string(t._maxBody) + " bytes"
+            t._error = outcome == kTooLarge
+                           ? "the answer is larger than " + std::to_string(t._maxBody) + " bytes"
                        : outcome == kTimedOut ? "timed out"
                        : errorText.empty()    ? "network error"
                                               : errorText;
