@@ -1,8 +1,9 @@
 // The game binary as a player starts it: the time from exec to its first frame, headless and in
-// a window (SDL's dummy video driver when there is no display), on a machine whatever its sound
-// device (none here: the device is looked for once the first frame is up); and the share of one
-// core the windowed game takes left alone on the home page for ten seconds, against the reference
-// server on loopback.
+// a window, on a machine whatever its sound device (none here: the device is looked for once the
+// first frame is up); and the share of one core, the peak memory and the threads of the windowed
+// game left alone on the home page for ten seconds, against the reference server on loopback.
+// A window is a real one on the display (scripts/bench starts Xvfb where there is none) or on SDL's
+// offscreen driver; either way it must load no GL library where there is no GPU.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <signal.h>
@@ -35,13 +36,23 @@ fs::path GameBinary() {
     return fs::read_symlink("/proc/self/exe").parent_path().parent_path() / "pintu";
 }
 
+// How the game is run: headless, in a window on the display, in a window on SDL's offscreen driver.
+enum Mode { kHeadless = 0, kDisplay = 1, kOffscreen = 2 };
+
+// Why the mode cannot be measured here, or empty.
+std::string Unavailable(int mode) {
+    if (mode == kDisplay && !std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY"))
+        return "no display (scripts/bench starts Xvfb)";
+    return {};
+}
+
 // A game process with its stderr on a pipe.
 struct Game {
     pid_t pid = -1;
     int err = -1;
     std::string seen;
 
-    Game(const std::vector<std::string>& args, bool windowed) {
+    Game(const std::vector<std::string>& args, int mode) {
         int fds[2];
         if (pipe(fds) != 0) return;
         pid = fork();
@@ -51,11 +62,7 @@ struct Game {
             if (null >= 0) dup2(null, 1);
             close(fds[0]);
             setenv("PINTU_LOG", "debug", 1);
-            if (windowed) {
-                if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY"))
-                    setenv("SDL_VIDEODRIVER", "dummy", 0);
-                setenv("SDL_RENDER_DRIVER", "software", 0);
-            }
+            if (mode == kOffscreen) setenv("SDL_VIDEODRIVER", "offscreen", 1);
             std::vector<char*> argv;
             for (auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
             argv.push_back(nullptr);
@@ -90,6 +97,37 @@ struct Game {
         }
         return true;
     }
+    // A field of /proc/PID/status (VmHWM in kB, Threads), or -1.
+    double Status(const std::string& field) const {
+        std::ifstream in("/proc/" + std::to_string(pid) + "/status");
+        std::string key;
+        while (in >> key) {
+            if (key == field + ":") {
+                double v = -1;
+                in >> v;
+                return v;
+            }
+            std::getline(in, key);
+        }
+        return -1;
+    }
+    // Libraries of GL or LLVM mapped into the process.
+    int GlLibraries() const {
+        std::ifstream in("/proc/" + std::to_string(pid) + "/maps");
+        std::string line, last;
+        int n = 0;
+        while (std::getline(in, line)) {
+            size_t slash = line.rfind('/');
+            if (slash == std::string::npos) continue;
+            std::string lib = line.substr(slash + 1);
+            bool gl = lib.rfind("libGL", 0) == 0 || lib.rfind("libEGL", 0) == 0 ||
+                      lib.rfind("libLLVM", 0) == 0 || lib.find("_dri.so") != std::string::npos ||
+                      lib.rfind("libgallium", 0) == 0;
+            if (gl && lib != last) ++n;
+            last = lib;
+        }
+        return n;
+    }
     // User and system time so far, in seconds.
     double CpuSeconds() const {
         std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
@@ -120,7 +158,11 @@ std::string TempDir(const char* what) {
 }
 
 void BM_ExecToFirstFrame(benchmark::State& state) {
-    bool windowed = state.range(0) != 0;
+    int mode = static_cast<int>(state.range(0));
+    if (std::string why = Unavailable(mode); !why.empty()) {
+        state.SkipWithError(why.c_str());
+        return;
+    }
     std::string dir = TempDir("exec");
     std::ofstream(dir + "/one.txt") << "frames 1\nquit\n";
     std::vector<double> ms, cpu;
@@ -129,9 +171,9 @@ void BM_ExecToFirstFrame(benchmark::State& state) {
         fs::remove_all(dir + "/data");
         std::vector<std::string> args{GameBinary().string(), "--assets", PINTU_ASSETS,    "--data-dir",
                                       dir + "/data",         "--script", dir + "/one.txt"};
-        if (!windowed) args.push_back("--headless");
+        if (mode == kHeadless) args.push_back("--headless");
         auto t0 = Clock::now();
-        Game game(args, windowed);
+        Game game(args, mode);
         if (!game.WaitFor("start-up: first frame", 20)) {
             state.SkipWithError(("no first frame: " + game.seen.substr(0, 300)).c_str());
             break;
@@ -159,13 +201,19 @@ void BM_ExecToFirstFrame(benchmark::State& state) {
     fs::remove_all(dir);
 }
 BENCHMARK(BM_ExecToFirstFrame)
-    ->ArgName("windowed")
-    ->Arg(0)
-    ->Arg(1)
+    ->ArgName("window")  // 0 headless, 1 on the display, 2 on SDL's offscreen driver
+    ->Arg(kHeadless)
+    ->Arg(kDisplay)
+    ->Arg(kOffscreen)
     ->Iterations(7)
     ->Unit(benchmark::kMillisecond);
 
 void BM_HomePageLeftAlone(benchmark::State& state) {
+    int mode = static_cast<int>(state.range(0));
+    if (std::string why = Unavailable(mode); !why.empty()) {
+        state.SkipWithError(why.c_str());
+        return;
+    }
     std::string dir = TempDir("idle");
     srv::ServerOptions o;
     o.port = 0;
@@ -182,11 +230,12 @@ void BM_HomePageLeftAlone(benchmark::State& state) {
     auto host = nlohmann::json::parse(hostIn, nullptr, false);
     host["versionURL"] = address + "/version.json";
     std::ofstream(dir + "/host.json") << host.dump();
-    double share = 0;
+    std::vector<double> shares, peaks, threads;
+    int gl = 0;
     for (auto _ : state) {
         Game game({GameBinary().string(), "--assets", PINTU_ASSETS, "--data-dir", dir + "/data",
                    "--host-config", dir + "/host.json", "--Url", address + "/", "--geoUrl", address},
-                  true);
+                  mode);
         if (!game.WaitFor("scene loaded: main", 30)) {
             state.SkipWithError(("the home page did not come: " + game.seen.substr(0, 300)).c_str());
             break;
@@ -196,13 +245,29 @@ void BM_HomePageLeftAlone(benchmark::State& state) {
         auto t0 = Clock::now();
         std::this_thread::sleep_for(std::chrono::seconds(10));
         double c1 = game.CpuSeconds();
-        share = (c1 - c0) / std::chrono::duration<double>(Clock::now() - t0).count() * 100;
+        shares.push_back((c1 - c0) / std::chrono::duration<double>(Clock::now() - t0).count() * 100);
+        peaks.push_back(game.Status("VmHWM") / 1024);
+        threads.push_back(game.Status("Threads"));
+        gl = std::max(gl, game.GlLibraries());
     }
-    state.counters["cpu_percent"] = share;
+    // Medians of the runs.
+    auto median = [](std::vector<double> v) {
+        std::sort(v.begin(), v.end());
+        return v.empty() ? 0 : v[v.size() / 2];
+    };
+    state.counters["cpu_percent"] = median(shares);
+    state.counters["peak_rss_MiB"] = median(peaks);
+    state.counters["threads"] = median(threads);
+    state.counters["gl_libraries"] = gl;
     server.Stop();
     fs::remove_all(dir);
 }
-BENCHMARK(BM_HomePageLeftAlone)->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK(BM_HomePageLeftAlone)
+    ->ArgName("window")
+    ->Arg(kDisplay)
+    ->Arg(kOffscreen)
+    ->Iterations(3)
+    ->Unit(benchmark::kSecond);
 
 }  // namespace
 

@@ -222,8 +222,10 @@ void Canvas::Copy(const TexturePtr& t, int sx, int sy, int sw, int sh, PixelRect
     }
     int w = static_cast<int>(dst.w), h = static_cast<int>(dst.h);
     constexpr int kMaxScaledSide = 4096;
-    if (_prescale && angle == 0 && (w != sw || h != sh || flipX || flipY) && w <= kMaxScaledSide &&
-        h <= kMaxScaledSide) {
+    // A window scales as it draws, from the picture itself: the picture is held once.
+    bool filtered = Texture::SmoothScaling() && angle == 0 && (w != sw || h != sh || flipX || flipY);
+    if (_prescale && !filtered && angle == 0 && (w != sw || h != sh || flipX || flipY) &&
+        w <= kMaxScaledSide && h <= kMaxScaledSide) {
         if (TexturePtr scaled = ScaledFor(*t, sx, sy, sw, sh, w, h, flipX, flipY)) {
             cmd.texture = scaled;
             cmd.textureVersion = scaled->version();
@@ -245,6 +247,7 @@ void Canvas::Copy(const TexturePtr& t, int sx, int sy, int sw, int sh, PixelRect
     cmd.lum = Byte(c.r * 0.30f + c.g * 0.59f + c.b * 0.11f);  // near enough for a greyed fade
     cmd.angle = angle;
     cmd.flipX = flipX, cmd.flipY = flipY;
+    cmd.filtered = filtered;
     Push(cmd);
 }
 
@@ -274,7 +277,7 @@ IRect OpaqueRect(const DrawCommand& c) {
     if (c.sw <= 0 || c.sh <= 0 || c.sx < 0 || c.sy < 0 || c.sx + c.sw > t.width() || c.sy + c.sh > t.height())
         return {};
     if (t.opaque()) return c.bounds;
-    if (!c.exact()) return {};
+    if (!c.exact() || c.filtered) return {};
     raster::Box b = c.texture->OpaqueCore();
     IRect core = Intersect({b.x0, b.y0, b.x1 - b.x0, b.y1 - b.y0}, {c.sx, c.sy, c.sw, c.sh});
     if (core.empty()) return {};
@@ -340,8 +343,8 @@ bool DrawDirect(const DrawCommand& cmd, const IRect& clip, SDL_Surface* target, 
     if (!Whole(cmd.dx) || !Whole(cmd.dy) || !Whole(cmd.dw) || !Whole(cmd.dh)) return false;
     const Texture* tex = cmd.texture.get();
     SDL_Surface* s = tex ? tex->surface() : nullptr;
-    if (tex &&
-        (!cmd.exact() || !s || cmd.sx < 0 || cmd.sy < 0 || cmd.sx + cmd.sw > s->w || cmd.sy + cmd.sh > s->h))
+    if (tex && (!cmd.exact() || cmd.filtered || !s || cmd.sx < 0 || cmd.sy < 0 || cmd.sx + cmd.sw > s->w ||
+                cmd.sy + cmd.sh > s->h))
         return false;
     raster::Target t{static_cast<uint8_t*>(target->pixels), target->pitch, target->w, target->h};
     int x0 = static_cast<int>(cmd.dx), y0 = static_cast<int>(cmd.dy);
@@ -406,12 +409,34 @@ bool DrawDirect(const DrawCommand& cmd, const IRect& clip, SDL_Surface* target, 
 // A picture scaled (not turned, flipped or greyed) blitted from its own pixels onto the target,
 // as the renderer would blit its copy of them: the renderer then needs no copy of the picture.
 bool BlitScaled(const DrawCommand& cmd, const IRect& clip, SDL_Surface* target) {
-    if (!cmd.texture || cmd.angle != 0 || cmd.flipX || cmd.flipY || cmd.gray) return false;
+    if (!cmd.texture || cmd.angle != 0) return false;
     if (!Whole(cmd.dx) || !Whole(cmd.dy) || !Whole(cmd.dw) || !Whole(cmd.dh)) return false;
     SDL_Surface* s = cmd.texture->surface();
     if (!s || cmd.sw <= 0 || cmd.sh <= 0 || cmd.sx < 0 || cmd.sy < 0 || cmd.sx + cmd.sw > s->w ||
         cmd.sy + cmd.sh > s->h)
         return false;
+    if (cmd.filtered) {
+        if (clip.empty()) return true;
+        raster::Paint p;
+        p.r = cmd.r, p.g = cmd.g, p.b = cmd.b, p.a = cmd.a;
+        p.gray = cmd.gray;
+        p.opaque = cmd.texture->opaque();
+        raster::Stretch st{cmd.sx,
+                           cmd.sy,
+                           cmd.sw,
+                           cmd.sh,
+                           static_cast<int>(cmd.dx),
+                           static_cast<int>(cmd.dy),
+                           static_cast<int>(cmd.dw),
+                           static_cast<int>(cmd.dh),
+                           cmd.flipX,
+                           cmd.flipY};
+        raster::BlitStretched({static_cast<uint8_t*>(target->pixels), target->pitch, target->w, target->h},
+                              {clip.x, clip.y, clip.x + clip.w, clip.y + clip.h},
+                              static_cast<const uint8_t*>(s->pixels), s->pitch, st, p);
+        return true;
+    }
+    if (cmd.flipX || cmd.flipY || cmd.gray) return false;
     if (clip.empty()) return true;
     int w = static_cast<int>(cmd.dw), h = static_cast<int>(cmd.dh);
     if (Texture::SmoothScaling() && (w != cmd.sw || h != cmd.sh)) {

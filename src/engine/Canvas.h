@@ -36,10 +36,15 @@ struct DrawCommand {
     uint32_t seq = 0;  // its place among the owner's commands this frame
     uint64_t hash = 0;
     bool culled = false;  // outside the view or under an opaque command
-    // Drawn within any clip exactly as it is drawn whole (not scaled, turned or flipped).
+    // Scaled or flipped with filtering as it is drawn, from the picture's own pixels (a window: no
+    // scaled copy of the picture is kept), each pixel sampled from where it lies in the whole rect.
+    bool filtered = false;
+    // Drawn within any clip exactly as it is drawn whole (not turned; filtered, or neither scaled
+    // nor flipped).
     bool exact() const {
         return !texture ||
-               (angle == 0 && !flipX && !flipY && sw == static_cast<int>(dw) && sh == static_cast<int>(dh));
+               (angle == 0 &&
+                (filtered || (!flipX && !flipY && sw == static_cast<int>(dw) && sh == static_cast<int>(dh))));
     }
 };
 

@@ -14,6 +14,7 @@
 #include "engine/Log.h"
 #include "engine/RectMask.h"
 #include "engine/Texture.h"
+#include "engine/WindowProbe.h"
 
 namespace eng {
 namespace {
@@ -30,17 +31,19 @@ struct DisplayState {
     float scale = 1;
     Vec2 offset;
     bool drawn = false;
-    // Only what changed is drawn again: onto the headless canvas, or (windowed) onto a layer the
-    // size of the window that is then shown, since a window's back buffer is undefined after a
-    // present.
+    // Only what changed is drawn again: onto the headless canvas, or (windowed) onto a canvas the
+    // size of the window in memory (as headless, straight into its pixels), whose parts drawn are
+    // then copied to what is shown, since a window's back buffer is undefined after a present.
     bool incremental = false;
-    SDL_Texture* layer = nullptr;
-    int layerW = 0, layerH = 0;
-    // A window on the software renderer: the frame is drawn into a canvas of the window's size in
-    // memory (as headless, straight into its pixels) and the parts drawn are copied to the layer.
-    bool software = false;
     SDL_Surface* canvas = nullptr;
     SDL_Renderer* canvasRenderer = nullptr;  // for what the canvas cannot draw itself
+    int layerW = 0, layerH = 0;
+    // What is shown: the window's own surface, updated by the rects copied to it (no GPU: no GL
+    // at all), or a hardware renderer's texture, updated by the rects and drawn whole by the GPU.
+    SDL_Surface* surface = nullptr;
+    SDL_Texture* layer = nullptr;
+    std::vector<SDL_Rect> shownRects;  // copied to the surface since it was last updated
+    bool surfaceWhole = false;
     bool layerValid = false;
     bool presentDue = false;  // the window was uncovered: show the layer again
     bool invalidated = false;
@@ -59,10 +62,22 @@ DisplayState& D() {
 
 uint64_t gNextGeneration = 1;
 
+bool Named(const char* v) {
+    return v && *v;
+}
+
 void OutputSize(int& w, int& h) {
     auto& d = D();
     w = static_cast<int>(App::kCanvasWidth), h = static_cast<int>(App::kCanvasHeight);
-    if (d.renderer) SDL_GetRendererOutputSize(d.renderer, &w, &h);
+    if (d.headless) return;
+    if (d.renderer)
+        SDL_GetRendererOutputSize(d.renderer, &w, &h);
+    else if (d.window)
+#if SDL_VERSION_ATLEAST(2, 26, 0)
+        SDL_GetWindowSizeInPixels(d.window, &w, &h);
+#else
+        SDL_GetWindowSize(d.window, &w, &h);
+#endif
 }
 
 void UpdateFit() {
@@ -200,30 +215,30 @@ bool DrawScene(bool all) {
     Record();
     int w, h;
     OutputSize(w, h);
-    if (!d.headless && (!d.layer || d.layerW != w || d.layerH != h)) {
+    if (!d.headless && (!d.canvas || d.layerW != w || d.layerH != h || (!d.renderer && !d.surface))) {
         if (d.layer) SDL_DestroyTexture(d.layer);
-        d.layer = nullptr;
         if (d.canvasRenderer) SDL_DestroyRenderer(d.canvasRenderer);
         if (d.canvas) SDL_FreeSurface(d.canvas);
-        d.canvas = nullptr, d.canvasRenderer = nullptr;
-        if (d.software) {
-            d.canvas = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
-            d.canvasRenderer = d.canvas ? SDL_CreateSoftwareRenderer(d.canvas) : nullptr;
-            if (d.canvasRenderer) {
-                SDL_SetRenderDrawBlendMode(d.canvasRenderer, SDL_BLENDMODE_BLEND);
-                // Uploads belong to the renderer that draws the pictures: a new one, a new generation.
-                d.generation = gNextGeneration++;
-                Texture::SetLiveRenderer(d.generation, true);
+        d.layer = nullptr, d.canvas = nullptr, d.canvasRenderer = nullptr, d.surface = nullptr;
+        d.canvas = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
+        d.canvasRenderer = d.canvas ? SDL_CreateSoftwareRenderer(d.canvas) : nullptr;
+        if (d.canvasRenderer) {
+            SDL_SetSurfaceBlendMode(d.canvas, SDL_BLENDMODE_NONE);  // copied to the window as it is
+            SDL_SetRenderDrawBlendMode(d.canvasRenderer, SDL_BLENDMODE_BLEND);
+            // Uploads belong to the renderer that draws the pictures: a new one, a new generation.
+            d.generation = gNextGeneration++;
+            Texture::SetLiveRenderer(d.generation, true);
+            if (d.renderer)
                 d.layer =
                     SDL_CreateTexture(d.renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STREAMING, w, h);
-            }
-        } else {
-            d.layer = SDL_CreateTexture(d.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w, h);
+            else
+                d.surface = SDL_GetWindowSurface(d.window);  // made anew for a new size
         }
         d.layerW = w, d.layerH = h;
         d.layerValid = false;
-        if (!d.layer) Log::Error(std::string("window layer: ") + SDL_GetError());
+        if (!d.layer && !d.surface) Log::Error(std::string("window layer: ") + SDL_GetError());
     }
+    bool shown = d.layer || d.surface;
     bool whole = all || d.invalidated || !d.incremental || (!d.headless && !d.layerValid) ||
                  (d.headless && !d.drawn) || !Diff();
     int64_t area = 0;
@@ -233,8 +248,18 @@ bool DrawScene(bool all) {
         if (area * 2 > int64_t(w) * h) whole = true;
     }
     bool drew = whole || !d.dirty.empty();
-    if (drew && d.canvas && d.layer) {
+    if (drew && d.canvas && shown) {
         auto copy = [&](const SDL_Rect* r) {
+            if (d.surface) {
+                SDL_Rect all{0, 0, w, h};
+                SDL_Rect part = r ? *r : all;
+                SDL_BlitSurface(d.canvas, &part, d.surface, &part);
+                if (r)
+                    d.shownRects.push_back(*r);
+                else
+                    d.surfaceWhole = true;
+                return;
+            }
             const uint8_t* px = static_cast<const uint8_t*>(d.canvas->pixels);
             if (r) px += static_cast<ptrdiff_t>(r->y) * d.canvas->pitch + r->x * 4;
             SDL_UpdateTexture(d.layer, r, px, d.canvas->pitch);
@@ -251,8 +276,7 @@ bool DrawScene(bool all) {
                 if (!in.empty()) copy(&sr);
             }
         }
-    } else if (drew) {
-        if (d.layer) SDL_SetRenderTarget(d.renderer, d.layer);
+    } else if (drew && d.headless) {
         if (whole) {
             Canvas::Replay(d.renderer, d.generation, d.commands, nullptr, d.target, &d.occluders);
             area = int64_t(w) * h;
@@ -260,13 +284,12 @@ bool DrawScene(bool all) {
             for (auto& r : d.dirty)
                 Canvas::Replay(d.renderer, d.generation, d.commands, &r, d.target, &d.occluders);
         }
-        if (d.layer) SDL_SetRenderTarget(d.renderer, nullptr);
     }
     if (drew) {
         ++d.stats.framesDrawn;
         d.stats.lastPixels = static_cast<uint64_t>(area);
     }
-    d.layerValid = d.layer != nullptr;
+    d.layerValid = shown;
     d.drawn = true;
     d.invalidated = false;
     std::swap(d.last, d.commands);
@@ -276,6 +299,17 @@ bool DrawScene(bool all) {
 // Shows the layer in the window.
 void Present() {
     auto& d = D();
+    if (d.surface) {
+        if (d.surfaceWhole || d.presentDue || d.shownRects.empty())
+            SDL_UpdateWindowSurface(d.window);
+        else
+            SDL_UpdateWindowSurfaceRects(d.window, d.shownRects.data(),
+                                         static_cast<int>(d.shownRects.size()));
+        d.shownRects.clear();
+        d.surfaceWhole = false;
+        d.presentDue = false;
+        return;
+    }
     if (d.layer) {
         SDL_SetRenderDrawColor(d.renderer, 0, 0, 0, 255);
         SDL_RenderClear(d.renderer);
@@ -330,22 +364,53 @@ bool Display::Open(bool headless, std::string* error) {
         d.renderer = SDL_CreateSoftwareRenderer(d.target);
         if (!d.renderer) return fail(std::string("software renderer: ") + SDL_GetError());
     } else {
+        // Without a display SDL would fall to a driver that draws in memory, and the game would run
+        // with nobody to see it.
+        if (!Named(SDL_GetHint(SDL_HINT_VIDEODRIVER)) && !window_probe::DisplayReachable())
+            return fail(
+                "no display found (no DISPLAY and no Wayland socket; SDL_VIDEODRIVER=NAME asks for a "
+                "driver)");
         if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return fail(std::string("no display: ") + SDL_GetError());
+        // A stale socket can still bring SDL to one of its drivers that show nothing.
+        const char* driver = SDL_GetCurrentVideoDriver();
+        if (!Named(SDL_GetHint(SDL_HINT_VIDEODRIVER)) && driver &&
+            (SDL_strcmp(driver, "offscreen") == 0 || SDL_strcmp(driver, "dummy") == 0)) {
+            SDL_QuitSubSystem(SDL_INIT_VIDEO);
+            return fail(std::string("no display found (SDL came to its ") + driver + " driver)");
+        }
         // Start at a size that fits a laptop screen, keeping the portrait aspect.
         SDL_Rect usable{0, 0, 1280, 800};
         SDL_GetDisplayUsableBounds(0, &usable);
         int h = std::min(static_cast<int>(App::kCanvasHeight), static_cast<int>(usable.h * 0.9));
         int w = static_cast<int>(h * App::kCanvasWidth / App::kCanvasHeight);
+        // No SDL_WINDOW_OPENGL: a GL renderer, if chosen, makes the window its own.
         d.window = SDL_CreateWindow("拼图", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h,
                                     SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
         if (!d.window) return fail(std::string("window: ") + SDL_GetError());
-        d.renderer = SDL_CreateRenderer(d.window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
-        if (!d.renderer) d.renderer = SDL_CreateRenderer(d.window, -1, SDL_RENDERER_SOFTWARE);
-        if (!d.renderer) return fail(std::string("renderer: ") + SDL_GetError());
-        SDL_RendererInfo info;
-        d.software = SDL_GetRendererInfo(d.renderer, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
+        // The frame is drawn in memory either way; only how it is shown differs.
+        window_probe::Choice choice = window_probe::Choose(d.window);
+        if (choice.hardware) {
+            d.renderer =
+                SDL_CreateRenderer(d.window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+            SDL_RendererInfo info;
+            if (d.renderer && SDL_GetRendererInfo(d.renderer, &info) == 0) {
+                Log::Info(std::string("window: shown through a texture on the ") + info.name + " renderer (" +
+                          choice.why + ")");
+            } else {
+                choice.why = std::string("no hardware renderer: ") + SDL_GetError();
+                if (d.renderer) SDL_DestroyRenderer(d.renderer);
+                d.renderer = nullptr;
+            }
+        }
+        if (!d.renderer) {
+            // Else SDL itself would back the surface with a texture on a GL renderer.
+            SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_OVERRIDE);
+            if (!SDL_GetWindowSurface(d.window))
+                return fail(std::string("window surface: ") + SDL_GetError());
+            Log::Info("window: shown through its surface, updated where changed (" + choice.why + ")");
+        }
     }
-    SDL_SetRenderDrawBlendMode(d.renderer, SDL_BLENDMODE_BLEND);
+    if (d.renderer) SDL_SetRenderDrawBlendMode(d.renderer, SDL_BLENDMODE_BLEND);
     d.generation = gNextGeneration++;
     // A window shows the canvas at its own size (often about half): scaled pictures are filtered
     // there, or fine detail breaks up into jagged pixels.
@@ -374,6 +439,12 @@ void Display::Close() {
     if (d.renderer) SDL_DestroyRenderer(d.renderer);
     if (d.window) SDL_DestroyWindow(d.window);
     if (d.target) SDL_FreeSurface(d.target);
+        // The next window chooses afresh.
+#if SDL_VERSION_ATLEAST(2, 24, 0)
+    if (d.window) SDL_ResetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION);
+#else
+    if (d.window) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, nullptr);
+#endif
     d = DisplayState{};
 }
 
@@ -396,7 +467,7 @@ Vec2 Display::ScreenToDesign(Vec2 px) {
     if (d.window) {
         int ww = 1, wh = 1, rw = 1, rh = 1;
         SDL_GetWindowSize(d.window, &ww, &wh);
-        SDL_GetRendererOutputSize(d.renderer, &rw, &rh);
+        OutputSize(rw, rh);
         px = {px.x * rw / std::max(ww, 1), px.y * rh / std::max(wh, 1)};
     }
     return Input::ScreenToDesign(px, d.scale, d.offset);
@@ -408,6 +479,11 @@ bool Display::Render() {
     bool drew = DrawScene(false);
     if (!d.headless && (drew || d.presentDue)) Present();
     return drew;
+}
+
+bool Display::HasInput() {
+    const char* driver = D().window ? SDL_GetCurrentVideoDriver() : nullptr;
+    return driver && SDL_strcmp(driver, "offscreen") != 0 && SDL_strcmp(driver, "dummy") != 0;
 }
 
 void Display::SetIncremental(bool on) {
@@ -448,7 +524,8 @@ bool Display::PumpEvents() {
                 if (e.window.event == SDL_WINDOWEVENT_EXPOSED || e.window.event == SDL_WINDOWEVENT_SHOWN ||
                     e.window.event == SDL_WINDOWEVENT_RESTORED)
                     d.presentDue = true;
-                if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) d.layerValid = false;
+                // A new size gives the window a new surface.
+                if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) d.layerValid = false, d.surface = nullptr;
                 break;
             case SDL_MOUSEBUTTONDOWN:
                 if (e.button.button == SDL_BUTTON_LEFT && e.button.which != SDL_TOUCH_MOUSEID)
@@ -474,7 +551,7 @@ bool Display::PumpEvents() {
                 // Single touch: only the first finger is the pointer.
                 if (e.tfinger.fingerId != 0 && !App::Get().multiTouch) break;
                 int w = 1, h = 1;
-                SDL_GetRendererOutputSize(d.renderer, &w, &h);
+                OutputSize(w, h);
                 Vec2 p = Input::ScreenToDesign({e.tfinger.x * w, e.tfinger.y * h}, d.scale, d.offset);
                 Input::Inject(e.type == SDL_FINGERDOWN ? PointerAction::Down
                               : e.type == SDL_FINGERUP ? PointerAction::Up
@@ -494,20 +571,9 @@ SDL_Surface* Display::ReadPixels() {
     if (!d.open) return nullptr;
     if (!d.drawn) DrawScene(true);
     if (d.headless) return SDL_ConvertSurfaceFormat(d.target, SDL_PIXELFORMAT_RGBA32, 0);
-    // The layer holds the frame as last drawn.
+    // The canvas holds the frame as last drawn.
     DrawScene(false);
-    if (d.canvas) return SDL_ConvertSurfaceFormat(d.canvas, SDL_PIXELFORMAT_RGBA32, 0);
-    int w = 0, h = 0;
-    SDL_GetRendererOutputSize(d.renderer, &w, &h);
-    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
-    if (d.layer) SDL_SetRenderTarget(d.renderer, d.layer);
-    int rc = s ? SDL_RenderReadPixels(d.renderer, nullptr, SDL_PIXELFORMAT_RGBA32, s->pixels, s->pitch) : -1;
-    if (d.layer) SDL_SetRenderTarget(d.renderer, nullptr);
-    if (s && rc != 0) {
-        SDL_FreeSurface(s);
-        return nullptr;
-    }
-    return s;
+    return d.canvas ? SDL_ConvertSurfaceFormat(d.canvas, SDL_PIXELFORMAT_RGBA32, 0) : nullptr;
 }
 
 bool Display::SaveShot(const std::string& path, std::string* error) {

@@ -37,6 +37,8 @@ class Display {
         uint64_t lastPixels = 0;  // pixels drawn again in the last frame that drew any
     };
     static Stats GetStats();
+    // Whether the window can have input (not on SDL's offscreen or dummy driver).
+    static bool HasInput();
     // Windowed: reads window events into the pointer queue; false once the window is closed.
     static bool PumpEvents();
     // Writes a PNG of the frame (headless: the design canvas; windowed: the window).

@@ -99,7 +99,13 @@ int Engine::Run(const AppOptions& options) {
         if (!Busy()) {
             double due = std::min(app.SecondsUntilDue(), static_cast<double>(app.maxDeltaTime));
             if (elapsed < due) {
-                SDL_WaitEventTimeout(nullptr, static_cast<int>(std::ceil((due - elapsed) * 1000)));
+                int ms = static_cast<int>(std::ceil((due - elapsed) * 1000));
+                // SDL waits for events only where its driver can; elsewhere it looks every
+                // millisecond, which a driver without input (nothing to wait for) is spared.
+                if (Display::HasInput())
+                    SDL_WaitEventTimeout(nullptr, ms);
+                else
+                    SDL_Delay(static_cast<Uint32>(ms));
                 continue;  // an event came or the time is up: measured again above
             }
         }

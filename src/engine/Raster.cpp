@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstring>
+#include <vector>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -321,6 +322,94 @@ void Blit(const Target& t, Box box, const uint8_t* pixels, int pitch, int px, in
             else
                 BlendRow(d, s, x1 - x0, paint);
         }
+    }
+}
+
+namespace {
+
+// Where the target pixel c of n falls in a source of size m (16.16, pixel centres lined up),
+// clamped inside it: the left (top) source pixel, the next one and the weight of the next (0..256).
+struct Tap {
+    int a, b;
+    uint32_t w;
+};
+Tap TapAt(int c, int n, int m) {
+    int64_t u = ((2 * int64_t(c) + 1) * m * 32768) / n - 32768;
+    u = std::clamp<int64_t>(u, 0, int64_t(m - 1) << 16);
+    int a = static_cast<int>(u >> 16);
+    return {a, std::min(a + 1, m - 1), static_cast<uint32_t>((u >> 8) & 255)};
+}
+
+}  // namespace
+
+void BlitStretched(const Target& t, Box box, const uint8_t* pixels, int pitch, const Stretch& s,
+                   const Paint& paint) {
+    if (s.sw <= 0 || s.sh <= 0 || s.dw <= 0 || s.dh <= 0 || paint.a == 0) return;
+    Box in = Inside(t, {std::max(box.x0, s.dx), std::max(box.y0, s.dy), std::min(box.x1, s.dx + s.dw),
+                        std::min(box.y1, s.dy + s.dh)});
+    if (in.empty()) return;
+    int n = in.x1 - in.x0;
+    // Kept from call to call: a frame allocates nothing.
+    thread_local std::vector<uint8_t> line;
+    thread_local std::vector<Tap> columns;
+    line.resize(static_cast<size_t>(n) * 4);
+    columns.resize(static_cast<size_t>(n));
+    for (int x = 0; x < n; ++x) {
+        int c = in.x0 + x - s.dx;
+        columns[static_cast<size_t>(x)] = TapAt(s.flipX ? s.dw - 1 - c : c, s.dw, s.sw);
+    }
+    bool copy =
+        paint.opaque && !paint.gray && paint.r == 255 && paint.g == 255 && paint.b == 255 && paint.a == 255;
+    for (int y = in.y0; y < in.y1; ++y) {
+        int c = y - s.dy;
+        Tap v = TapAt(s.flipY ? s.dh - 1 - c : c, s.dh, s.sh);
+        const uint8_t* r0 = pixels + static_cast<ptrdiff_t>(s.sy + v.a) * pitch + s.sx * 4;
+        const uint8_t* r1 = pixels + static_cast<ptrdiff_t>(s.sy + v.b) * pitch + s.sx * 4;
+        uint32_t wy = v.w, wy0 = 256 - wy;
+        uint8_t* o = line.data();
+        int x = 0;
+#if defined(__SSE2__)
+        {
+            const __m128i zero = _mm_setzero_si128();
+            const __m128i wv = _mm_set_epi16(short(wy), short(wy0), short(wy), short(wy0), short(wy),
+                                             short(wy0), short(wy), short(wy0));
+            auto px = [&](const uint8_t* p) {
+                int32_t v;
+                std::memcpy(&v, p, 4);
+                return _mm_unpacklo_epi8(_mm_cvtsi32_si128(v), zero);
+            };
+            for (; x < n; ++x, o += 4) {
+                const Tap& h = columns[static_cast<size_t>(x)];
+                const __m128i w0 = _mm_set1_epi16(short(256 - h.w)), w1 = _mm_set1_epi16(short(h.w));
+                // Across, halved to stay within signed 16 bits; then down, in 32 bits.
+                __m128i top = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(px(r0 + h.a * 4), w0),
+                                                           _mm_mullo_epi16(px(r0 + h.b * 4), w1)),
+                                             1);
+                __m128i bottom = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(px(r1 + h.a * 4), w0),
+                                                              _mm_mullo_epi16(px(r1 + h.b * 4), w1)),
+                                                1);
+                __m128i sum = _mm_madd_epi16(_mm_unpacklo_epi16(top, bottom), wv);
+                sum = _mm_srli_epi32(_mm_add_epi32(sum, _mm_set1_epi32(1 << 14)), 15);
+                __m128i packed = _mm_packus_epi16(_mm_packs_epi32(sum, zero), zero);
+                int32_t out = _mm_cvtsi128_si32(packed);
+                std::memcpy(o, &out, 4);
+            }
+        }
+#endif
+        for (; x < n; ++x, o += 4) {
+            const Tap& h = columns[static_cast<size_t>(x)];
+            const uint8_t *p00 = r0 + h.a * 4, *p01 = r0 + h.b * 4, *p10 = r1 + h.a * 4, *p11 = r1 + h.b * 4;
+            uint32_t wx = h.w, wx0 = 256 - wx;
+            for (int k = 0; k < 4; ++k) {
+                uint32_t top = p00[k] * wx0 + p01[k] * wx, bottom = p10[k] * wx0 + p11[k] * wx;
+                o[k] = static_cast<uint8_t>((top * wy0 + bottom * wy + 32768) >> 16);
+            }
+        }
+        uint8_t* row = t.pixels + static_cast<ptrdiff_t>(y) * t.pitch + in.x0 * 4;
+        if (copy)
+            std::memcpy(row, line.data(), static_cast<size_t>(n) * 4);
+        else
+            BlendRow(row, line.data(), n, paint);
     }
 }
 

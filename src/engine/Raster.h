@@ -53,4 +53,16 @@ Box OpaqueCore(const Runs& runs, int width, int height);
 void Blit(const Target& t, Box box, const uint8_t* pixels, int pitch, int px, int py, const Paint& paint,
           const Runs* runs = nullptr);
 
+// Part of a picture (sw x sh pixels from (sx, sy)) stretched over the rect of dw x dh pixels at
+// (dx, dy), filtered (bilinear, within the part), flipped as asked, and drawn within the box as Blit
+// draws. Each pixel is sampled from where it lies in the whole rect, so the rect drawn in pieces
+// comes out as drawn whole.
+struct Stretch {
+    int sx = 0, sy = 0, sw = 0, sh = 0;
+    int dx = 0, dy = 0, dw = 0, dh = 0;
+    bool flipX = false, flipY = false;
+};
+void BlitStretched(const Target& t, Box box, const uint8_t* pixels, int pitch, const Stretch& s,
+                   const Paint& paint);
+
 }  // namespace eng::raster
