@@ -2,7 +2,9 @@
 starts by a real pointer event on btnEnterGame, is solved by drags (the deal read from
 pintu.dump()), and after a reload the level is still the one won to.
 
-  /usr/bin/python3 tests/web/browser_test.py BUILD_DIR   (scripts/test runs it after scripts/web build)
+  /usr/bin/python3 tests/web/browser_test.py BUILD_DIR [SERVER]   (scripts/test runs it after scripts/web build)
+
+SERVER is the pintu-server to serve the page with; BUILD_DIR/web-tools/server/pintu-server by default.
 """
 import os
 import shutil
@@ -70,9 +72,10 @@ def settle(page, frames=3):
     raise AssertionError("the board never came to rest")
 
 
-def run(build):
+def run(build, server_binary=None):
     folder = tempfile.mkdtemp(prefix="pintu-web-test-")
-    server = cdp.Server(os.path.join(build, "web-tools", "server", "pintu-server"), os.path.join(build, "web"),
+    server = cdp.Server(server_binary or os.path.join(build, "web-tools", "server", "pintu-server"),
+                        os.path.join(build, "web"),
                         os.path.join(ROOT, "assets", "Config"), folder)
     browser = cdp.Browser(folder)
     results = []
@@ -128,4 +131,5 @@ def run(build):
 
 
 if __name__ == "__main__":
-    sys.exit(run(os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else os.path.join(ROOT, "build"))))
+    sys.exit(run(os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else os.path.join(ROOT, "build")),
+                 os.path.abspath(sys.argv[2]) if len(sys.argv) > 2 else None))
