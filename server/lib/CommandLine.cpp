@@ -39,6 +39,9 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
                    "The game's table folder (assets/Config): withdrawal tiers, GET /tables.json")
         ->required()
         ->check(CLI::ExistingDirectory);
+    app.add_option("--web", o.web,
+                   "A folder served at / beside the messages (the game built for the browser)")
+        ->check(CLI::ExistingDirectory);
     app.add_option("--host", o.host, "Address to listen on")->capture_default_str();
     app.add_option("--doc-version", o.version, "Version of GET /version.json")
         ->capture_default_str()

@@ -16,6 +16,8 @@
 
 #include "net/AdType.h"
 
+#include "lib/StaticFiles.h"
+
 namespace srv {
 namespace {
 
@@ -182,6 +184,7 @@ GameServer::GameServer(ServerOptions options, GameTables tables, std::unique_ptr
       _log(std::move(log)),
       _builtInKey(_options.key),
       _sessions(*_storage) {
+    if (!_options.web.empty()) _web = std::make_unique<StaticFiles>(_options.web);
     auto ms = [](double seconds) {
         return std::chrono::milliseconds(static_cast<long long>(seconds * 1000));
     };
@@ -413,6 +416,8 @@ HttpAnswer GameServer::Document(const HttpRequest& req, const std::string& path)
         Metrics::Gauges g{_http->openConnections(), _http->timeouts(), _http->refusedConnections()};
         return {200, "text/plain; version=0.0.4; charset=utf-8", _metrics.Text(g)};
     }
+    if (_web)
+        if (auto file = _web->Answer(path, req.Header("Accept-Encoding"))) return *std::move(file);
     return {404, "text/plain", "404"};
 }
 

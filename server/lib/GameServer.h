@@ -67,6 +67,7 @@ class GameServer {
     Sessions _sessions;
     Metrics _metrics;
     std::unique_ptr<HttpServer> _http;
+    std::unique_ptr<class StaticFiles> _web;  // --web: the game for the browser at /
     int _port = -1;
 };
 

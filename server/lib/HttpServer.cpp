@@ -251,6 +251,7 @@ class HttpServer::Impl::Connection : public std::enable_shared_from_this<Connect
         }
         _response.emplace(static_cast<http::status>(answer.status), _version ? _version : 11);
         _response->set(http::field::content_type, answer.contentType);
+        for (const auto& [name, value] : answer.headers) _response->set(name, value);
         _response->keep_alive(keep);
         size_t length = answer.body.size();
         if (!_head) _response->body() = std::move(answer.body);

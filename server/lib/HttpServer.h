@@ -46,6 +46,7 @@ struct HttpAnswer {
     std::string contentType = "text/plain";
     std::string body;
     std::string outcome;  // not sent: what the answer means, for the figures and the log
+    std::vector<std::pair<std::string, std::string>> headers;  // sent besides the content type
 };
 
 class HttpServer {

@@ -10,6 +10,7 @@ struct ServerOptions {
     int port = 8787;
     std::string db;
     std::string tables;
+    std::string web;  // a folder served at / (the game built for the browser); empty: none
     // GET /version.json
     int version = 1;
     int updateType = 1;

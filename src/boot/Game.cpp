@@ -15,6 +15,9 @@
 #include "engine/Settings.h"
 #include "features/ads/VideoPayout.h"
 #include "host/DesktopHost.h"
+#ifdef __EMSCRIPTEN__
+#include "host/web/WebHost.h"
+#endif
 #include "net/NetWork.h"
 #include "net/SDKManager.h"
 #include "puzzle/PuzzleControl.h"
@@ -100,6 +103,11 @@ int RunGame(const eng::AppOptions& options) {
         return 1;
     }
     // The native host for this run, and the bridge to it (kept across scene loads).
+#ifdef __EMSCRIPTEN__
+    // In a browser the page's host object answers. It outlives this call: the browser's frame
+    // loop leaves it by unwinding the stack, and runs on.
+    static WebHost desktopHost;
+#else
     DesktopHost::Config hostConfig = DesktopHost::LoadConfig(options.hostConfig);
     // Without an address of its own the version document is the game server's.
     if (hostConfig.versionURL.empty()) {
@@ -108,17 +116,29 @@ int RunGame(const eng::AppOptions& options) {
         hostConfig.versionURL = url + "version.json";
     }
     DesktopHost desktopHost(hostConfig, eng::Prefs::DataDir() + "/events.jsonl");
+#endif
     HostActivity::SetCurrent(&desktopHost);
     eng::Node* bridge = app.Root()->CreateChild(SDKManager::kBridgeObjectName);
     bridge->keepOnLoad = true;
     bridge->AddComponent<SDKManager>();
     // What a paid video earns: credited, reported and saved as the bridge tells it.
+#ifdef __EMSCRIPTEN__
+    // Outlives this call as the host does (its connections would go with the unwound stack).
+    static VideoPayout videoPayout;
+    eng::Script::SetHostHandler([](const std::vector<std::string>& args, std::string& err) {
+#else
     VideoPayout videoPayout;
     eng::Script::SetHostHandler([&desktopHost](const std::vector<std::string>& args, std::string& err) {
+#endif
         // "host request …" plays a screen asking the host; every other line is the host's answer.
         SDKManager* sdk = SDKManager::Instance();
         if (sdk && !args.empty() && args[0] == "request") return hostScriptRequest(*sdk, args, err);
+#ifdef __EMSCRIPTEN__
+        err = "host: the page's host object answers in a browser";
+        return false;
+#else
         return desktopHost.HandleScriptCommand(args, err);
+#endif
     });
     // The managers the whole run shares, kept across scene loads. The start scene loads the tables,
     // opens the save store and connects to the game server before the main scene comes.

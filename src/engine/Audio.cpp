@@ -143,7 +143,11 @@ bool Audio::Init(bool silent) {
     // Finding a device can take a fifth of a second (longer without one, as every driver is
     // tried): done beside the first frames, not before them.
     m.opening = true;
+#ifdef __EMSCRIPTEN__
+    Open();  // no threads in the browser build
+#else
     m.opener = std::thread(Open);
+#endif
     return true;
 }
 

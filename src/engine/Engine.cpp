@@ -15,6 +15,9 @@
 #include "engine/Scenes.h"
 #include "engine/Script.h"
 #include "engine/SkeletonAnimation.h"
+#ifdef __EMSCRIPTEN__
+#include "engine/web/Web.h"
+#endif
 
 namespace eng {
 namespace {
@@ -59,6 +62,11 @@ int Engine::Run(const AppOptions& options) {
     // device) takes processor time the first frame would otherwise share.
     bool silent = options.headless;
     app.AtFrameEnd([silent] { Audio::Init(silent); });
+#ifdef __EMSCRIPTEN__
+    // The browser calls the frame back; this call is left by unwinding the stack (so nothing
+    // below may close what the frames need).
+    if (!options.headless) return web::Run(options);
+#endif
     struct AudioOff {
         ~AudioOff() { Audio::Shutdown(); }
     } audioOff;

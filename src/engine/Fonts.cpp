@@ -2,13 +2,18 @@
 
 #include <SDL.h>
 #include <SDL_ttf.h>
+#ifndef __EMSCRIPTEN__
 #include <fontconfig/fontconfig.h>
+#endif
 
 #include <algorithm>
 #include <map>
 #include <unordered_map>
 
 #include "engine/Log.h"
+#ifdef __EMSCRIPTEN__
+#include "engine/Resources.h"
+#endif
 
 namespace eng {
 namespace {
@@ -38,6 +43,7 @@ FontState& F() {
     return s;
 }
 
+#ifndef __EMSCRIPTEN__
 // The file and face index of an installed family (Regular preferred), by exact family name.
 bool FindFamily(const char* family, std::string& path, int& index) {
     FcPattern* pat = FcPatternCreate();
@@ -67,6 +73,7 @@ bool FindFamily(const char* family, std::string& path, int& index) {
     FcPatternDestroy(pat);
     return found;
 }
+#endif
 
 std::string Key(std::string_view line, int px) {
     std::string k = std::to_string(px);
@@ -84,6 +91,15 @@ bool Fonts::Init(std::string* error) {
         ++gGeneration;
         if (!TTF_WasInit() && TTF_Init() != 0) {
             f.error = std::string("SDL_ttf could not start: ") + TTF_GetError();
+#ifdef __EMSCRIPTEN__
+        } else {
+            // The page brings its own face: the Simplified-Chinese one, cut at build time to the
+            // characters the game's texts use.
+            f.path = Resources::PathOf("font/face.otf");
+            f.family = "Noto Sans CJK SC";
+            f.ok = true;
+        }
+#else
         } else if ((f.fontconfig = FcInit())) {
             for (const char* family : {"Noto Sans CJK SC", "WenQuanYi Zen Hei", "WenQuanYi Micro Hei"}) {
                 if (FindFamily(family, f.path, f.index)) {
@@ -100,6 +116,7 @@ bool Fonts::Init(std::string* error) {
         } else {
             f.error = "fontconfig could not start";
         }
+#endif
         if (f.ok) {
             Log::Info("font: " + f.family + " (" + f.path + " face " + std::to_string(f.index) + ")");
         } else {
@@ -217,7 +234,9 @@ void Fonts::Shutdown() {
     for (auto& [px, open] : f.fonts)
         if (open.font) TTF_CloseFont(open.font);
     f.fonts.clear();
+#ifndef __EMSCRIPTEN__
     if (f.fontconfig) FcFini();
+#endif
     f = FontState{};
     ++gGeneration;
 }

@@ -12,6 +12,9 @@
 
 #include "engine/DateTime.h"
 #include "engine/Log.h"
+#ifdef __EMSCRIPTEN__
+#include "engine/web/Web.h"
+#endif
 
 namespace eng {
 namespace {
@@ -258,6 +261,9 @@ bool PrefStore::Set(std::string_view key, Kind kind, std::string_view text, int 
         NoteDamage(rc);
         return false;
     }
+#ifdef __EMSCRIPTEN__
+    web::StoreChanged();
+#endif
     return true;
 }
 
@@ -276,13 +282,20 @@ bool PrefStore::DeleteKey(std::string_view key) {
     int rc = sqlite3_step(st);
     sqlite3_reset(st);
     NoteDamage(rc);
+#ifdef __EMSCRIPTEN__
+    if (rc == SQLITE_DONE) web::StoreChanged();
+#endif
     return rc == SQLITE_DONE;
 }
 
 bool PrefStore::DeleteAll() {
     if (RefuseDamaged("every key")) return false;
     if (!_db && _retryOpen) TryOpen(false);
-    return _db && sqlite3_exec(_db, "DELETE FROM prefs", nullptr, nullptr, nullptr) == SQLITE_OK;
+    bool ok = _db && sqlite3_exec(_db, "DELETE FROM prefs", nullptr, nullptr, nullptr) == SQLITE_OK;
+#ifdef __EMSCRIPTEN__
+    if (ok) web::StoreChanged();
+#endif
+    return ok;
 }
 
 namespace {

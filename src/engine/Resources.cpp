@@ -15,6 +15,9 @@
 #include <thread>
 
 #include "engine/Log.h"
+#ifdef __EMSCRIPTEN__
+#include "engine/web/Web.h"
+#endif
 
 namespace eng {
 namespace {
@@ -36,6 +39,9 @@ Cache& C() {
 }
 
 std::optional<std::string> ReadFile(const std::string& path) {
+#ifdef __EMSCRIPTEN__
+    web::EnsureAsset(path);  // a stage's picture comes when it is first read
+#endif
     std::ifstream in(path, std::ios::binary | std::ios::ate);
     if (!in) return std::nullopt;
     // One read of the whole file (a stream copy grows the string a page at a time: a music file
@@ -195,7 +201,11 @@ TexturePtr Resources::LoadTexture(std::string_view path) {
 }
 
 bool Resources::TextureExists(std::string_view path) {
-    return std::filesystem::exists(PathOf("art/" + std::string(path) + ".png"));
+    std::string file = PathOf("art/" + std::string(path) + ".png");
+#ifdef __EMSCRIPTEN__
+    if (web::LaterAsset(file)) return true;
+#endif
+    return std::filesystem::exists(file);
 }
 
 SpritePtr Resources::LoadSprite(std::string_view path) {
@@ -267,6 +277,10 @@ std::optional<std::string> Resources::ReadText(std::string_view relative) {
 }
 
 void Resources::Prefetch(std::string_view folder, std::string_view extension) {
+#ifdef __EMSCRIPTEN__
+    // No worker threads in the browser build: files are read when they are first used.
+    return;
+#endif
     std::error_code ec;
     auto jobs =
         std::make_shared<std::vector<std::pair<std::string, std::promise<std::shared_ptr<Prefetched>>>>>();

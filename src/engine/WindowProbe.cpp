@@ -73,6 +73,8 @@ bool DisplayReachable() {
     }
     std::error_code ec;
     return std::filesystem::exists(socket, ec);
+#elif defined(__EMSCRIPTEN__)
+    return true;  // the page's canvas, there before the game starts
 #else
     return true;
 #endif
@@ -103,6 +105,9 @@ Choice Choose(SDL_Window* window) {
     if (Is(video, "x11") && !XServerRendersDirect(window))
         return {false, "the X server offers no direct rendering: no DRI3, DRI2 or NV-GLX"};
     return {true, "a GPU at " + gpu};
+#elif defined(__EMSCRIPTEN__)
+    (void)window;
+    return {true, "the page's canvas on WebGL"};
 #else
     (void)window;
     return {true, "a hardware renderer"};
