@@ -2,7 +2,9 @@
 
 #include <SDL.h>
 #include <SDL_image.h>
+#ifndef __EMSCRIPTEN__
 #include <zlib.h>
+#endif
 
 #include <algorithm>
 #include <cmath>
@@ -10,6 +12,7 @@
 #include <fstream>
 #include <vector>
 
+#include "engine/Device.h"
 #include "engine/Log.h"
 
 namespace eng {
@@ -339,6 +342,10 @@ TexturePtr ImageFile::LoadCropped(const std::string& path, const Limits& limits,
 }
 
 std::optional<std::string> ImageFile::EncodeOpaquePNG(const Texture& texture) {
+#ifdef __EMSCRIPTEN__
+    // The browser's build has no zlib of its own: SDL_image's encoder writes the picture.
+    return Device::EncodePNG(texture);
+#else
     const int w = texture.width(), h = texture.height();
     SDL_Surface* s = texture.surface();
     if (!s || w <= 0 || h <= 0 || s->format->format != SDL_PIXELFORMAT_RGBA32) return std::nullopt;
@@ -373,6 +380,7 @@ std::optional<std::string> ImageFile::EncodeOpaquePNG(const Texture& texture) {
     chunk("IDAT", packed);
     chunk("IEND", "");
     return out;
+#endif
 }
 
 TexturePtr ImageFile::Load(const std::string& path, const Limits& limits, std::string* error,
