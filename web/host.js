@@ -99,6 +99,35 @@
     showRecommendationList: function () {
       overlay("推荐", "消消乐 · 连连看 · 数独", [{ id: "host-recommend-close", label: "关闭", run: close }]);
     },
+    // The gallery is the browser's file picker: the picked file is written into the page's memory
+    // file system and its path answered; a closed picker answers nothing.
+    pickPhoto: function () {
+      var input = document.createElement("input");
+      input.type = "file";
+      input.accept = "image/png,image/jpeg";
+      input.style.display = "none";
+      var done = false;
+      function answer(path) {
+        if (done) return;
+        done = true;
+        input.remove();
+        pintu.answer("PickPhotoCallBack", path);
+      }
+      input.addEventListener("cancel", function () { answer(""); });
+      input.addEventListener("change", function () {
+        var file = input.files && input.files[0];
+        if (!file) return answer("");
+        file.arrayBuffer().then(function (bytes) {
+          var path = "/tmp/picked-" + Date.now() + (file.type === "image/png" ? ".png" : ".jpg");
+          var fs = Module.FS;
+          try { fs.mkdirTree("/tmp"); } catch (e) {}
+          fs.writeFile(path, new Uint8Array(bytes));
+          answer(path);
+        }, function () { answer(""); });
+      });
+      document.body.appendChild(input);
+      input.click();
+    },
     wLogin: function () {
       overlay("微信登录", "允许拼图使用你的微信账号登录？", [
         { id: "host-wlogin-yes", label: "允许", run: function () { close(); pintu.answer("WLoginCallBack", config.wechatCode); } },

@@ -1,6 +1,7 @@
 """The web build in headless Chromium, from the reference server: the home page comes, stage 1
 starts by a real pointer event on btnEnterGame, is solved by drags (the deal read from
-pintu.dump()), and after a reload the level is still the one won to.
+pintu.dump()), and after a reload the level is still the one won to; a photo picked in the page's
+file picker joins the album.
 
   /usr/bin/python3 tests/web/browser_test.py BUILD_DIR [SERVER]   (scripts/test runs it after scripts/web build)
 
@@ -10,6 +11,7 @@ import os
 import shutil
 import sys
 import tempfile
+import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import cdp  # noqa: E402
@@ -57,6 +59,25 @@ def solve(page):
         page.eval("new Promise(r => { const t0 = performance.now();"
                   " const f = () => performance.now() - t0 > %d ? r(1) : requestAnimationFrame(f); f(); })"
                   % COOL_DOWN_MS, await_promise=True)
+
+
+def pick_photo(page):
+    """The album's btnPick opens the page host's file picker; the file chosen there is cut, kept
+    and shown as the album's cell."""
+    page.tap(page.node("btnMyPhoto"))
+    page.wait_for(shown("btnPick"), 10, "the album")
+    page.send("Page.setInterceptFileChooserDialog", enabled=True)
+    page.tap(page.node("btnPick"))
+    deadline = time.monotonic() + 10
+    opened = None
+    while opened is None:
+        opened = next((e for e in page.events if e.get("method") == "Page.fileChooserOpened"), None)
+        if opened is None:
+            assert time.monotonic() < deadline, "no file picker opened"
+            page.frame()
+    page.send("DOM.setFileInputFiles", files=[os.path.join(ROOT, "assets", "art", "puzzle", "pic_pt_1.png")],
+              backendNodeId=opened["params"]["backendNodeId"])
+    page.wait_for(shown("MyPhotoCell(Clone)"), 15, "the picked photo in the album")
 
 
 def settle(page, frames=3):
@@ -109,9 +130,10 @@ def run(build, server_binary=None):
         check("the home page shows stage 2",
               lambda: page.wait_for("(%s).startsWith('第2关')" % text_of("stageText"), 15, "stage 2's name"))
         check("the save reaches IndexedDB", lambda: page.wait_for("pintu.syncs > 0 && pintu.saved()", 15, "the sync"))
-        page.send("Page.reload", ignoreCache=True)
+        page.reload()
         check("after a reload the level is kept",
               lambda: page.wait_for("(%s).startsWith('第2关')" % text_of("stageText"), 30, "stage 2 after the reload"))
+        check("a photo picked in the browser's file picker is kept in the album", lambda: pick_photo(page))
         errors = [line for line in page.console if line.startswith("exception:")]
         check("no uncaught exception on the page", lambda: (_ for _ in ()).throw(AssertionError(errors[0]))
               if errors else None)
@@ -127,7 +149,7 @@ def run(build, server_binary=None):
         shutil.rmtree(folder, ignore_errors=True)
     failed = sum(1 for _, e in results if e)
     print("web: %d passed, %d failed" % (len(results) - failed, failed))
-    return 1 if failed or len(results) < 9 else 0
+    return 1 if failed or len(results) < 10 else 0
 
 
 if __name__ == "__main__":
