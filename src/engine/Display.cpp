@@ -370,7 +370,12 @@ bool Display::Open(bool headless, std::string* error) {
             return fail(
                 "no display found (no DISPLAY and no Wayland socket; SDL_VIDEODRIVER=NAME asks for a "
                 "driver)");
-        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return fail(std::string("no display: ") + SDL_GetError());
+        int started;
+        {
+            window_probe::VideoStartEnvironment lean;
+            started = SDL_InitSubSystem(SDL_INIT_VIDEO);
+        }
+        if (started != 0) return fail(std::string("no display: ") + SDL_GetError());
         // A stale socket can still bring SDL to one of its drivers that show nothing.
         const char* driver = SDL_GetCurrentVideoDriver();
         if (!Named(SDL_GetHint(SDL_HINT_VIDEODRIVER)) && driver &&

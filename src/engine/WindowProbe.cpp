@@ -80,6 +80,47 @@ bool DisplayReachable() {
 #endif
 }
 
+#ifdef PINTU_LINUX_DESKTOP
+namespace {
+// Whether D-Bus would find a session bus without starting one: the address given, or the socket a
+// user session keeps in its runtime folder.
+bool SessionBusKnown() {
+    if (std::getenv("DBUS_SESSION_BUS_ADDRESS")) return true;
+    const char* run = std::getenv("XDG_RUNTIME_DIR");
+    std::error_code ec;
+    return Named(run) && std::filesystem::is_socket(std::string(run) + "/bus", ec);
+}
+}  // namespace
+
+VideoStartEnvironment::VideoStartEnvironment() {
+    // An empty compose table: keys still come as they are (Escape, the back key), only the
+    // sequences that compose text are gone.
+    Set("XCOMPOSEFILE", "/dev/null");
+    // An address D-Bus cannot use: it fails at once, as it would after dbus-launch found no bus,
+    // and keeps that answer for the rest of the run.
+    if (!SessionBusKnown()) Set("DBUS_SESSION_BUS_ADDRESS", "disabled:");
+}
+
+VideoStartEnvironment::~VideoStartEnvironment() {
+    for (int i = _count - 1; i >= 0; --i) {
+        if (_saved[i].was)
+            setenv(_saved[i].name, _saved[i].value.c_str(), 1);
+        else
+            unsetenv(_saved[i].name);
+    }
+}
+
+void VideoStartEnvironment::Set(const char* name, const char* value) {
+    const char* old = std::getenv(name);
+    _saved[_count++] = {name, old != nullptr, old ? old : ""};
+    setenv(name, value, 1);
+}
+#else
+VideoStartEnvironment::VideoStartEnvironment() = default;
+VideoStartEnvironment::~VideoStartEnvironment() = default;
+void VideoStartEnvironment::Set(const char*, const char*) {}
+#endif
+
 Choice Choose(SDL_Window* window) {
     // SDL's own switches, asked for by name, decide.
     const char* accel = SDL_GetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION);

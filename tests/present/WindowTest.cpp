@@ -3,6 +3,8 @@
 // LLVM library is loaded.
 #include <SDL.h>
 #include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -12,6 +14,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "engine/App.h"
 #include "engine/Display.h"
@@ -21,6 +24,7 @@
 #include "engine/Node.h"
 #include "engine/Sprite.h"
 #include "engine/Texture.h"
+#include "engine/WindowProbe.h"
 
 namespace fs = std::filesystem;
 using namespace eng;
@@ -174,4 +178,70 @@ TEST(WindowPresentTest, ScaledPicturesAreHeldOnceAndPartsDrawnAgainMatchTheWhole
     App::Reset();
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
     SDL_SetHint(SDL_HINT_VIDEODRIVER, nullptr);
+}
+
+// What SDL's video is started with, spared its compose table and a bus it would start, is put back
+// afterwards: whatever the game starts later (a browser for a link) has the environment it came
+// with. A session bus that is there is used.
+TEST(VideoStartTest, TheEnvironmentIsTheGamesOwnAgainOnceVideoHasStarted) {
+    fs::path dir = fs::temp_directory_path() / ("pintu-videostart-" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir / "none");
+    fs::create_directories(dir / "bus");
+    // A user session's bus socket in its runtime folder.
+    int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+    ASSERT_GE(fd, 0);
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    std::string busPath = (dir / "bus" / "bus").string();
+    ASSERT_LT(busPath.size(), sizeof addr.sun_path);
+    std::strcpy(addr.sun_path, busPath.c_str());
+    ASSERT_EQ(bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+    auto get = [](const char* name) -> std::string {
+        const char* v = std::getenv(name);
+        return v ? v : "(unset)";
+    };
+    struct Case {
+        const char* compose;  // nullptr: unset
+        const char* address;
+        std::string runtime;
+        std::string addressWhileStarting;
+    };
+    const Case cases[] = {
+        {nullptr, nullptr, (dir / "none").string(), "disabled:"},
+        {"/home/someone/.XCompose", nullptr, (dir / "none").string(), "disabled:"},
+        {nullptr, "unix:path=/run/user/1000/bus", (dir / "none").string(), "unix:path=/run/user/1000/bus"},
+        {nullptr, nullptr, (dir / "bus").string(), "(unset)"},
+    };
+    const char* touched[] = {"XCOMPOSEFILE", "DBUS_SESSION_BUS_ADDRESS", "XDG_RUNTIME_DIR"};
+    std::vector<std::string> before;
+    for (const char* name : touched) before.push_back(get(name));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.compose ? c.compose : "no compose file") + ", " +
+                     (c.address ? c.address : "no bus address") + ", " + c.runtime);
+        auto put = [](const char* name, const char* value) {
+            if (value)
+                setenv(name, value, 1);
+            else
+                unsetenv(name);
+        };
+        put("XCOMPOSEFILE", c.compose);
+        put("DBUS_SESSION_BUS_ADDRESS", c.address);
+        setenv("XDG_RUNTIME_DIR", c.runtime.c_str(), 1);
+        {
+            window_probe::VideoStartEnvironment lean;
+            EXPECT_EQ(get("XCOMPOSEFILE"), "/dev/null");
+            EXPECT_EQ(get("DBUS_SESSION_BUS_ADDRESS"), c.addressWhileStarting);
+        }
+        EXPECT_EQ(get("XCOMPOSEFILE"), c.compose ? c.compose : "(unset)");
+        EXPECT_EQ(get("DBUS_SESSION_BUS_ADDRESS"), c.address ? c.address : "(unset)");
+    }
+    close(fd);
+    for (size_t i = 0; i < before.size(); ++i) {
+        if (before[i] == "(unset)")
+            unsetenv(touched[i]);
+        else
+            setenv(touched[i], before[i].c_str(), 1);
+    }
+    fs::remove_all(dir);
 }
