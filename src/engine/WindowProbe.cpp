@@ -107,7 +107,7 @@ Choice Choose(SDL_Window* window) {
     return {true, "a GPU at " + gpu};
 #elif defined(__EMSCRIPTEN__)
     (void)window;
-    return {true, "the page's canvas on WebGL"};
+    return {false, "the page's canvas, without WebGL"};
 #else
     (void)window;
     return {true, "a hardware renderer"};
