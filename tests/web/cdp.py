@@ -66,8 +66,8 @@ class Browser:
     def __init__(self, folder):
         self.profile = tempfile.mkdtemp(prefix="profile-", dir=folder)
         args = [find_chromium(), "--headless", "--remote-debugging-port=0", "--user-data-dir=" + self.profile,
-                # WebGL on the CPU: the game draws through SDL's GLES2 renderer.
-                "--enable-unsafe-swiftshader", "--use-angle=swiftshader",
+                # No GPU flags: the game shows its frames through a 2D canvas, not WebGL, and the
+                # browser composites on the processor as on any machine without a GPU.
                 # This machine's network is closed: no calls home.
                 "--disable-background-networking", "--disable-component-update", "--disable-sync",
                 "--no-first-run", "--disable-quic", "--no-default-browser-check",
