@@ -109,7 +109,7 @@ def run(build, server_binary=None):
         check("the home page shows stage 2",
               lambda: page.wait_for("(%s).startsWith('第2关')" % text_of("stageText"), 15, "stage 2's name"))
         check("the save reaches IndexedDB", lambda: page.wait_for("pintu.syncs > 0 && pintu.saved()", 15, "the sync"))
-        page.send("Page.reload", ignoreCache=True)
+        page.reload()
         check("after a reload the level is kept",
               lambda: page.wait_for("(%s).startsWith('第2关')" % text_of("stageText"), 30, "stage 2 after the reload"))
         errors = [line for line in page.console if line.startswith("exception:")]
