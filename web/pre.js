@@ -15,6 +15,12 @@ Module.preRun = (Module.preRun || []).concat([function () {
     removeRunDependency("save");
   });
 }]);
+// The first AudioContext of a page starts the browser's audio side (a tenth of a second on the
+// page's thread); the game's comes after its first frame, where that would hold the start screen
+// back. A throwaway one, made while the code is still being fetched and compiled, takes that on.
+setTimeout(function () {
+  try { new (globalThis.AudioContext || globalThis.webkitAudioContext)().close(); } catch (e) {}
+}, 0);
 Module.print = function (text) { console.log(text); };
 Module.printErr = function (text) { console.warn(text); };
 

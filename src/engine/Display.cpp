@@ -15,6 +15,9 @@
 #include "engine/RectMask.h"
 #include "engine/Texture.h"
 #include "engine/WindowProbe.h"
+#ifdef __EMSCRIPTEN__
+#include "engine/web/Web.h"
+#endif
 
 namespace eng {
 namespace {
@@ -232,7 +235,13 @@ bool DrawScene(bool all) {
                 d.layer =
                     SDL_CreateTexture(d.renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STREAMING, w, h);
             else
+#ifdef __EMSCRIPTEN__
+                // The page's canvas shows the frame's own pixels (SDL's window surface has the
+                // window's points, a half or a third of a phone's pixels).
+                d.surface = d.canvas;
+#else
                 d.surface = SDL_GetWindowSurface(d.window);  // made anew for a new size
+#endif
         }
         d.layerW = w, d.layerH = h;
         d.layerValid = false;
@@ -253,7 +262,7 @@ bool DrawScene(bool all) {
             if (d.surface) {
                 SDL_Rect all{0, 0, w, h};
                 SDL_Rect part = r ? *r : all;
-                SDL_BlitSurface(d.canvas, &part, d.surface, &part);
+                if (d.surface != d.canvas) SDL_BlitSurface(d.canvas, &part, d.surface, &part);
                 if (r)
                     d.shownRects.push_back(*r);
                 else
@@ -300,11 +309,19 @@ bool DrawScene(bool all) {
 void Present() {
     auto& d = D();
     if (d.surface) {
-        if (d.surfaceWhole || d.presentDue || d.shownRects.empty())
+        bool whole = d.surfaceWhole || d.presentDue || d.shownRects.empty();
+#ifdef __EMSCRIPTEN__
+        static_assert(sizeof(SDL_Rect) == 4 * sizeof(int));
+        web::ShowFrame(d.surface->pixels, d.surface->w, d.surface->h, d.surface->pitch,
+                       whole ? nullptr : &d.shownRects[0].x,
+                       whole ? 0 : static_cast<int>(d.shownRects.size()));
+#else
+        if (whole)
             SDL_UpdateWindowSurface(d.window);
         else
             SDL_UpdateWindowSurfaceRects(d.window, d.shownRects.data(),
                                          static_cast<int>(d.shownRects.size()));
+#endif
         d.shownRects.clear();
         d.surfaceWhole = false;
         d.presentDue = false;
@@ -408,11 +425,15 @@ bool Display::Open(bool headless, std::string* error) {
             }
         }
         if (!d.renderer) {
+#ifdef __EMSCRIPTEN__
+            Log::Info("window: shown by the page's canvas, updated where changed (" + choice.why + ")");
+#else
             // Else SDL itself would back the surface with a texture on a GL renderer.
             SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_OVERRIDE);
             if (!SDL_GetWindowSurface(d.window))
                 return fail(std::string("window surface: ") + SDL_GetError());
             Log::Info("window: shown through its surface, updated where changed (" + choice.why + ")");
+#endif
         }
     }
     if (d.renderer) SDL_SetRenderDrawBlendMode(d.renderer, SDL_BLENDMODE_BLEND);

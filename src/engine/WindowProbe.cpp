@@ -122,6 +122,11 @@ void VideoStartEnvironment::Set(const char*, const char*) {}
 #endif
 
 Choice Choose(SDL_Window* window) {
+#ifdef __EMSCRIPTEN__
+    // The page's 2D canvas takes the frame's changed parts (engine/web); no WebGL is built in.
+    (void)window;
+    return {false, "the page's 2D canvas"};
+#endif
     // SDL's own switches, asked for by name, decide.
     const char* accel = SDL_GetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION);
     if (Named(accel)) {
@@ -146,9 +151,6 @@ Choice Choose(SDL_Window* window) {
     if (Is(video, "x11") && !XServerRendersDirect(window))
         return {false, "the X server offers no direct rendering: no DRI3, DRI2 or NV-GLX"};
     return {true, "a GPU at " + gpu};
-#elif defined(__EMSCRIPTEN__)
-    (void)window;
-    return {true, "the page's canvas on WebGL"};
 #else
     (void)window;
     return {true, "a hardware renderer"};

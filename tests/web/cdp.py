@@ -66,8 +66,8 @@ class Browser:
     def __init__(self, folder):
         self.profile = tempfile.mkdtemp(prefix="profile-", dir=folder)
         args = [find_chromium(), "--headless", "--remote-debugging-port=0", "--user-data-dir=" + self.profile,
-                # WebGL on the CPU: the game draws through SDL's GLES2 renderer.
-                "--enable-unsafe-swiftshader", "--use-angle=swiftshader",
+                # No GPU flags: the game shows its frames through a 2D canvas, not WebGL, and the
+                # browser composites on the processor as on any machine without a GPU.
                 # This machine's network is closed: no calls home.
                 "--disable-background-networking", "--disable-component-update", "--disable-sync",
                 "--no-first-run", "--disable-quic", "--no-default-browser-check",
@@ -150,18 +150,51 @@ class Page:
             raise RuntimeError("page script failed: %s" % json.dumps(r["exceptionDetails"])[:1000])
         return r["result"].get("value")
 
+    def reload(self):
+        """Reloads the page, bypassing the cache; returns once the new document has loaded (a look
+        at the page before that can reach the old one as it goes)."""
+        self.events.clear()
+        self.send("Page.reload", ignoreCache=True)
+        self.wait_event("Page.loadEventFired", 30)
+
+    def wait_event(self, method, seconds):
+        """Reads the browser's messages until an event of that method has come (Page.enable on)."""
+        deadline = time.monotonic() + seconds
+        try:
+            while not any(e.get("method") == method for e in self.events):
+                if time.monotonic() > deadline:
+                    raise AssertionError("timed out waiting for the event %s" % method)
+                self.ws.settimeout(max(0.1, deadline - time.monotonic()))
+                try:
+                    self._event(json.loads(self.ws.recv()))
+                except websocket.WebSocketTimeoutException:
+                    pass
+        finally:
+            self.ws.settimeout(60)
+
     def wait_for(self, expression, seconds=20, what=None):
         """Polls expression until it is truthy; its value, or an error saying what did not come."""
         deadline = time.monotonic() + seconds
         while True:
-            v = self.eval(expression)
+            v = self._look(lambda: self.eval(expression))
             if v:
                 return v
             if time.monotonic() > deadline:
                 raise AssertionError("timed out waiting for %s; page console:\n%s"
                                      % (what or expression, "\n".join(self.console[-40:])))
             # One of the page's frames between looks: the game moves on by its own clock.
-            self.frame()
+            self._look(self.frame)
+
+    @staticmethod
+    def _look(fn):
+        """fn(), or None when it reached a document as it was being replaced (a navigation in
+        flight): the next look asks the new one."""
+        try:
+            return fn()
+        except RuntimeError as e:
+            if "navigated or closed" not in str(e) and "context was destroyed" not in str(e):
+                raise
+            return None
 
     def frame(self):
         self.eval("new Promise(r => requestAnimationFrame(() => r(1)))", await_promise=True)

@@ -10,6 +10,26 @@
 #include "engine/SceneDump.h"
 #include "engine/web/Web.h"
 
+// clang-format off
+// The canvas's 2D context, opaque (the frame covers all of it). The frame is read where it lies in
+// the game's memory, by a view made afresh each time (the memory's buffer changes as it grows).
+EM_JS(void, pintu_show_frame, (const void* pixels, int w, int h, int pitch, const int* rects, int count), {
+    const canvas = Module.canvas;
+    if (!canvas) return;
+    if (!Module.pintuFrameContext) Module.pintuFrameContext = canvas.getContext("2d", {alpha: false});
+    const ctx = Module.pintuFrameContext;
+    const image = new ImageData(new Uint8ClampedArray(HEAPU8.buffer, pixels, pitch * h), pitch >> 2, h);
+    if (count === 0) {
+        ctx.putImageData(image, 0, 0, 0, 0, w, h);
+        return;
+    }
+    for (let i = 0; i < count; ++i) {
+        const r = (rects >> 2) + i * 4;
+        ctx.putImageData(image, 0, 0, HEAP32[r], HEAP32[r + 1], HEAP32[r + 2], HEAP32[r + 3]);
+    }
+});
+// clang-format on
+
 namespace eng::web {
 namespace {
 
@@ -54,6 +74,10 @@ int Run(const AppOptions&) {
     // 0: the browser's own frame rate (requestAnimationFrame); true: no return to the caller.
     emscripten_set_main_loop(Frame, 0, true);
     return 0;
+}
+
+void ShowFrame(const void* pixels, int w, int h, int pitch, const int* rects, int count) {
+    pintu_show_frame(pixels, w, h, pitch, rects, count);
 }
 
 void StoreChanged() {

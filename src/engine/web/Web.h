@@ -24,5 +24,8 @@ bool EnsureAsset(const std::string& path);
 bool LaterAsset(const std::string& path);
 // Starts the background fetch of the files the screens after the first want soon.
 void FetchSoonAssets();
+// Shows a frame drawn in memory (RGBA bytes, pitch bytes a row, the canvas's own pixels) on the
+// page's canvas: only the rects given (x, y, w, h each), or all of it when there are none.
+void ShowFrame(const void* pixels, int w, int h, int pitch, const int* rects, int count);
 
 }  // namespace eng::web
