@@ -11,7 +11,6 @@ import os
 import shutil
 import sys
 import tempfile
-import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import cdp  # noqa: E402
@@ -68,13 +67,8 @@ def pick_photo(page):
     page.wait_for(shown("btnPick"), 10, "the album")
     page.send("Page.setInterceptFileChooserDialog", enabled=True)
     page.tap(page.node("btnPick"))
-    deadline = time.monotonic() + 10
-    opened = None
-    while opened is None:
-        opened = next((e for e in page.events if e.get("method") == "Page.fileChooserOpened"), None)
-        if opened is None:
-            assert time.monotonic() < deadline, "no file picker opened"
-            page.frame()
+    page.wait_event("Page.fileChooserOpened", 10)
+    opened = next(e for e in page.events if e.get("method") == "Page.fileChooserOpened")
     page.send("DOM.setFileInputFiles", files=[os.path.join(ROOT, "assets", "art", "puzzle", "pic_pt_1.png")],
               backendNodeId=opened["params"]["backendNodeId"])
     page.wait_for(shown("MyPhotoCell(Clone)"), 15, "the picked photo in the album")

@@ -133,17 +133,6 @@ class Page:
         else:
             self.events.append(msg)
 
-    def reload(self, seconds=30):
-        """Reloads the page and returns once the new document has loaded (a look before that can
-        land in the old document as it goes)."""
-        self.events = [e for e in self.events if e.get("method") != "Page.loadEventFired"]
-        self.send("Page.reload", ignoreCache=True)
-        deadline = time.monotonic() + seconds
-        while not any(e.get("method") == "Page.loadEventFired" for e in self.events):
-            if time.monotonic() > deadline:
-                raise AssertionError("the page did not load again")
-            self._event(json.loads(self.ws.recv()))
-
     def eval(self, expression, await_promise=False):
         r = self.send("Runtime.evaluate", expression=expression, returnByValue=True, awaitPromise=await_promise)
         if "exceptionDetails" in r:
