@@ -3,7 +3,9 @@ after scripts/web build): page open to the home page, bytes sent before the firs
 (compressed, as sent), and the page thread's time per frame while a cell is dragged.
 Writes bench_web.json in the form of the other benchmarks' results.
 
-  /usr/bin/python3 bench/web_bench.py BUILD_ROOT OUT_FOLDER
+  /usr/bin/python3 bench/web_bench.py BUILD_ROOT OUT_FOLDER [SERVER]
+
+SERVER is the pintu-server to serve the page with; BUILD_ROOT/web-tools/server/pintu-server by default.
 """
 import json
 import os
@@ -21,9 +23,10 @@ import cdp  # noqa: E402
 RUNS = 5
 
 
-def main(build, out):
+def main(build, out, server_binary=None):
     folder = tempfile.mkdtemp(prefix="pintu-web-bench-")
-    server = cdp.Server(os.path.join(build, "web-tools", "server", "pintu-server"), os.path.join(build, "web"),
+    server = cdp.Server(server_binary or os.path.join(build, "web-tools", "server", "pintu-server"),
+                        os.path.join(build, "web"),
                         os.path.join(ROOT, "assets", "Config"), folder)
     opens, sizes, drags = [], [], []
     try:
@@ -80,4 +83,5 @@ def main(build, out):
 
 
 if __name__ == "__main__":
-    main(os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2]))
+    main(os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2]),
+         os.path.abspath(sys.argv[3]) if len(sys.argv) > 3 else None)
