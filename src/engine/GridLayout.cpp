@@ -13,6 +13,16 @@ int GridLayout::Columns() const {
     return std::max(1, static_cast<int>(std::floor(per)));
 }
 
+void GridLayout::FitToRows(size_t shown) {
+    Node* view = node() ? node()->parent() : nullptr;
+    if (!view) return;
+    size_t columns = static_cast<size_t>(Columns());
+    size_t rows = (shown + columns - 1) / columns;
+    float height = static_cast<float>(rows) * (cellSize.y + spacing.y);
+    node()->size.y = std::max(height, view->size.y);
+    node()->localPosition.y = (view->size.y - node()->size.y) * 0.5f;
+}
+
 void GridLayout::Apply() {
     Node* n = node();
     if (!n) return;

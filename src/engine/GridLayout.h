@@ -15,6 +15,9 @@ class GridLayout : public Component {
     void Apply();
     // Columns used for the current width and cell size.
     int Columns() const;
+    // A scrolled list: the node as tall as `shown` cells need (at least its parent, the visible
+    // part) and scrolled to its top.
+    void FitToRows(size_t shown);
     // Applies every grid layout below root, outermost first.
     static void ApplyAll(Node* root);
 

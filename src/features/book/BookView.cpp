@@ -49,18 +49,7 @@ void BookView::freshPanel() {
         cell->node()->SetActive(true);
         cell->setData(record);
     }
-    fitContent(k);
-}
-
-void BookView::fitContent(size_t shown) {
-    auto* grid = content->GetComponent<eng::GridLayout>();
-    eng::Node* view = content->parent();
-    if (!grid || !view) return;
-    int columns = std::max(1, grid->Columns());
-    size_t rows = (shown + columns - 1) / columns;
-    float height = rows * (grid->cellSize.y + grid->spacing.y);
-    content->size.y = std::max(height, view->size.y);
-    content->localPosition.y = (view->size.y - content->size.y) * 0.5f;
+    if (auto* grid = content ? content->GetComponent<eng::GridLayout>() : nullptr) grid->FitToRows(k);
 }
 
 void BookView::hideMe() {

@@ -26,7 +26,5 @@ class BookView : public UIBase {
 
   private:
     void bind();
-    // Sizes the list to its rows and shows its top.
-    void fitContent(size_t shown);
     bool _bound = false;
 };

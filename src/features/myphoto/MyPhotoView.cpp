@@ -115,18 +115,7 @@ void MyPhotoView::freshPanel() {
         cell->node()->SetActive(true);
         cell->setData(photo, MyPhotoStore::Picture(photo.id, kThumbSide));
     }
-    fitContent(k);
-}
-
-void MyPhotoView::fitContent(size_t shown) {
-    auto* grid = content ? content->GetComponent<eng::GridLayout>() : nullptr;
-    eng::Node* view = content ? content->parent() : nullptr;
-    if (!grid || !view) return;
-    int columns = std::max(1, grid->Columns());
-    size_t rows = (shown + columns - 1) / columns;
-    float height = rows * (grid->cellSize.y + grid->spacing.y);
-    content->size.y = std::max(height, view->size.y);
-    content->localPosition.y = (view->size.y - content->size.y) * 0.5f;
+    if (auto* grid = content ? content->GetComponent<eng::GridLayout>() : nullptr) grid->FitToRows(k);
 }
 
 void MyPhotoView::releasePictures() {

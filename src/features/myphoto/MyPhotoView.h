@@ -52,7 +52,6 @@ class MyPhotoView : public UIBase {
     void showConfirm(bool on);
     // Thumbnails are held only while the album is open.
     void releasePictures();
-    void fitContent(size_t shown);
     bool _bound = false;
     eng::TexturePtr _pending;  // a picked photo waiting for the player's yes
 };
